@@ -1,0 +1,96 @@
+#include "App.h"
+
+#include "Code.h"
+#include "Platform.h"
+#include "SingleInstance.h"
+#include "mainwindow/Main.h"
+#include "menus/About.h"
+#include "menus/HomePage.h"
+#include "menus/MenuBar.h"
+#include "store/TrackerDatabase.h"
+
+#include <QUrl>
+
+App::App(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(folder))
+{
+    MenuBar::setApplicationHandler(this);
+#ifdef Q_OS_MACOS
+    // A menu bar without a parent is the application's global one, there with no window open.
+    m_globalMenuBar.reset(MenuBar::MenuBar1(nullptr));
+#endif
+}
+
+App::~App()
+{
+    MenuBar::setApplicationHandler(nullptr);
+}
+
+void App::Event_Open()
+{
+    code::AppDataFolder = m_folder;
+    switch (TrackerDatabase::OpenDB()) {
+    case TrackerDatabase::OpenResult::Opened:
+        SingleInstance<Main>::get()->show();
+        break;
+    case TrackerDatabase::OpenResult::Failed:
+        Platform::instance().message(nullptr, QStringLiteral("Can't open database file."));
+        Platform::instance().quit(0);
+        break;
+    case TrackerDatabase::OpenResult::QuitDone:
+        break;
+    }
+}
+
+bool App::hasMenuHandler(const QString &item) const
+{
+    return item == QLatin1String("mAbout") || item == QLatin1String("mOpenMain") ||
+           item == QLatin1String("mPrefs") || item == QLatin1String("mHomePage");
+}
+
+bool App::handleMenuCommand(const QString &item)
+{
+    if (item == QLatin1String("mAbout"))
+        return _mAbout_Action();
+    if (item == QLatin1String("mOpenMain"))
+        return _mOpenMain_Action();
+    if (item == QLatin1String("mPrefs"))
+        return _mPrefs_Action();
+    if (item == QLatin1String("mHomePage"))
+        return _mHomePage_Action();
+    return false;
+}
+
+void App::Event_EnableMenuItems(MenuBar &) {}
+
+bool App::_mAbout_Action()
+{
+    About *about = SingleInstance<About>::get();
+    about->show();
+    about->raise();
+    about->activateWindow();
+    return true;
+}
+
+bool App::_mOpenMain_Action()
+{
+    Main *main = SingleInstance<Main>::get();
+    main->show();
+    main->raise();
+    main->activateWindow();
+    return true;
+}
+
+bool App::_mPrefs_Action()
+{
+    Platform::instance().message(
+        nullptr, QStringLiteral("This progam does not have any preferences. However, you can "
+                                "change a couple of things for individual websites by using the "
+                                "'Change Site' command on the 'File' menu."));
+    return true;
+}
+
+bool App::_mHomePage_Action()
+{
+    Platform::instance().openUrl(QUrl(code::kHomePage));
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform.h"
+
+// The platform as the user sees it: Qt message boxes, the system beep and browser.
+class DesktopPlatform : public Platform
+{
+public:
+    void message(QWidget *parent, const QString &text) override;
+    bool question(QWidget *parent, const QString &text, bool defaultYes) override;
+    void beep() override;
+    void quit(int status) override;
+    void openUrl(const QUrl &url) override;
+};

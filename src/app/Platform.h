@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+class QUrl;
+
+// The few services that put something in front of the user or end the process. The program
+// installs DesktopPlatform; tests install a scripted double so that no dialog ever blocks.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // A message box with an OK button.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    // A question with Yes and No buttons; true means Yes.
+    virtual bool question(QWidget *parent, const QString &text, bool defaultYes) = 0;
+    virtual void beep() = 0;
+    // Closes every window and ends the event loop with the given exit status.
+    virtual void quit(int status) = 0;
+    // Opens an address in the default web browser.
+    virtual void openUrl(const QUrl &url) = 0;
+
+    static Platform &instance();
+    // Replaces the platform in use; returns the one it replaced.
+    static std::unique_ptr<Platform> install(std::unique_ptr<Platform> platform);
+};

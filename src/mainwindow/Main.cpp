@@ -1,0 +1,307 @@
+#include "Main.h"
+
+#include "RowColour.h"
+#include "SiteListModel.h"
+#include "SiteListView.h"
+#include "app/AnchoredPanel.h"
+#include "app/Code.h"
+#include "app/Platform.h"
+#include "app/SingleInstance.h"
+#include "app/SqlConnection.h"
+#include "menus/Hint1.h"
+#include "menus/MenuBar.h"
+#include "tracking/RankLog.h"
+#include "util/DateStamp.h"
+#include "util/NumberFormat.h"
+#include "util/TextNumber.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+constexpr QSize kDesignSize(907, 400);
+constexpr QSize kMinimumSize(907, 200);
+constexpr int kJumpColumn = 100;
+} // namespace
+
+Main::Main(QWidget *parent) : QMainWindow(parent)
+{
+    CreateControls();
+    Event_Open();
+    m_menuBar->enableItems(this);
+}
+
+Main::~Main() = default;
+
+void Main::CreateControls()
+{
+    setWindowTitle(QStringLiteral("Tallyhawk"));
+    setMinimumSize(kMinimumSize);
+    setMaximumSize(32000, 32000);
+    m_menuBar = MenuBar::MenuBar1(this);
+    setMenuBar(m_menuBar);
+
+    m_panel = new AnchoredPanel(kDesignSize, this);
+    setCentralWidget(m_panel);
+    resize(kDesignSize.width(), kDesignSize.height() + m_menuBar->sizeHint().height());
+
+    m_pmCategory = new QComboBox();
+    m_pmCategory->setObjectName(QStringLiteral("pmCategory"));
+    QFont bold = m_pmCategory->font();
+    bold.setBold(true);
+    m_pmCategory->setFont(bold);
+    m_pmCategory->setToolTip(QStringLiteral("Category List"));
+    m_pmCategory->setAccessibleName(QStringLiteral("Category List"));
+    m_panel->place(m_pmCategory, {20, 14, 158, 20}, Qt::AlignLeft | Qt::AlignTop);
+
+    auto button = [this](const char *name, const QString &caption, const QRect &rect,
+                         Qt::Alignment anchors, const QString &tip) {
+        auto *pb = new QPushButton(caption);
+        pb->setObjectName(QString::fromLatin1(name));
+        pb->setToolTip(tip);
+        m_panel->place(pb, rect, anchors);
+        return pb;
+    };
+    m_pbUpdate = button("pbUpdate", QStringLiteral("Update"), {190, 14, 80, 22},
+                        Qt::AlignLeft | Qt::AlignTop, {});
+    m_pbGraph = button("pbGraph", QStringLiteral("Graph"), {608, 14, 88, 22},
+                       Qt::AlignRight | Qt::AlignTop,
+                       QStringLiteral("Graph the rank trend for the selected website."));
+    m_pbGoAlexa = button("pbGoAlexa", QStringLiteral("Alexa Page"), {702, 14, 91, 22},
+                         Qt::AlignRight | Qt::AlignTop,
+                         QStringLiteral("Go to the Alexa page for the selected website."));
+    m_pbGoToSite = button("pbGoToSite", QStringLiteral("Go to Site"), {799, 14, 88, 22},
+                          Qt::AlignRight | Qt::AlignTop,
+                          QStringLiteral("Go to the selected website."));
+
+    m_model = new SiteListModel(this);
+    m_model->setCompareRows([this](int a, int b, int column, int &result) {
+        return SiteList_CompareRows(a, b, column, result);
+    });
+    m_model->setRowColour([this](int row) { return SiteList_CellTextPaint(row); });
+    m_siteList = new SiteListView(m_model);
+    m_siteList->setObjectName(QStringLiteral("SiteList"));
+    m_siteList->setAccessibleName(QStringLiteral("Websites"));
+    m_panel->place(m_siteList, {20, 48, 867, 332}, Qt::AlignLeft | Qt::AlignRight | Qt::AlignTop |
+                                                      Qt::AlignBottom);
+    SiteList_Open();
+
+    setTabOrder(m_pmCategory, m_pbUpdate);
+    setTabOrder(m_pbUpdate, m_pbGraph);
+    setTabOrder(m_pbGraph, m_pbGoAlexa);
+    setTabOrder(m_pbGoAlexa, m_pbGoToSite);
+    setTabOrder(m_pbGoToSite, m_siteList);
+
+    connect(m_pmCategory, &QComboBox::currentIndexChanged, this, &Main::pmCategory_Change);
+}
+
+void Main::Event_Open()
+{
+    code::MainOpen = true;
+    m_model->setHeadings({QStringLiteral("Website"), QStringLiteral("URL"),
+                          QStringLiteral("Alexa Rank"), QStringLiteral("Change"),
+                          QStringLiteral("Last Update"), QStringLiteral("Notes")});
+    m_siteList->setColumnWidths(QStringLiteral("175,225,75,75,75,*"));
+    m_model->setColumnAlignment(code::kSiteName, Qt::AlignLeft);
+    m_model->setColumnAlignment(code::kSiteURL, Qt::AlignLeft);
+    m_model->setColumnAlignment(code::kRankDisplay, Qt::AlignRight);
+    m_model->setColumnAlignment(code::kDeltaDisplay, Qt::AlignRight);
+    m_model->setColumnAlignment(code::kLastUpdate, Qt::AlignHCenter);
+    m_model->setColumnAlignment(code::kNotes, Qt::AlignLeft);
+
+    db = std::make_unique<SqlConnection>();
+    db->setDatabaseFile(code::fGlobalDB);
+    m_connected = db->databaseConnect();
+    if (!m_connected)
+        Platform::instance().message(this,
+                                     QStringLiteral("Can't open Tallyhawk.sqlite database file."));
+
+    m_panel->moveControl(m_pmCategory, {20, 16});
+    m_pbUpdate->setEnabled(false);
+    // Without a connection the window stays empty: there is nothing to read.
+    if (m_connected) {
+        restoreGeometryFromSettings();
+        LoadCategories();
+        if (m_pmCategory->count() > 0)
+            m_pmCategory->setCurrentIndex(0);
+    }
+    if (code::FirstRun)
+        SingleInstance<Hint1>::get()->show();
+}
+
+void Main::restoreGeometryFromSettings()
+{
+    const auto settings = db->select(QStringLiteral("Select * from Settings"));
+    if (!settings || settings->isEmpty())
+        return;
+    const qint64 top = settings->integer(0, QStringLiteral("MainTop"));
+    const qint64 left = settings->integer(0, QStringLiteral("MainLeft"));
+    const qint64 height = settings->integer(0, QStringLiteral("MainHeight"));
+    const qint64 width = settings->integer(0, QStringLiteral("MainWidth"));
+    setGeometry(int(left >= 0 ? left : 50), int(top > 0 ? top : 70),
+                int(std::clamp<qint64>(width, kMinimumSize.width(), 32000)),
+                int(std::clamp<qint64>(height, kMinimumSize.height(), 32000)));
+}
+
+void Main::closeEvent(QCloseEvent *event)
+{
+    Event_Close();
+    QMainWindow::closeEvent(event);
+}
+
+void Main::Event_Close()
+{
+    const QRect frame = geometry();
+    if (m_connected && frame.top() > 0 && frame.left() > 0 && frame.height() > 0) {
+        db->execute(QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, "
+                                   "MainWidth=%4")
+                        .arg(frame.top())
+                        .arg(frame.left())
+                        .arg(frame.height())
+                        .arg(frame.width()));
+        db->commit();
+    }
+    code::MainOpen = false;
+}
+
+void Main::LoadCategories()
+{
+    {
+        // Emptying and refilling the popup is not a change of category.
+        const QSignalBlocker quiet(m_pmCategory);
+        m_pmCategory->clear();
+        if (const auto rows = db->select(QStringLiteral("Select * From Category Order by Name"))) {
+            for (qsizetype i = 0; i < rows->count(); ++i)
+                m_pmCategory->addItem(rows->text(i, QStringLiteral("Name")),
+                                      rows->text(i, QStringLiteral("ID")));
+        }
+        m_pmCategory->setCurrentIndex(-1);
+    }
+}
+
+QString Main::selectedCategoryTag() const
+{
+    return m_pmCategory->currentData().toString();
+}
+
+void Main::pmCategory_Change(int index)
+{
+    if (index < 0)
+        return;
+    const QString today = code::DateStamp();
+    const QString tag = selectedCategoryTag();
+    LoadSites(tag);
+    const auto rows = db->select(QStringLiteral("Select * from Category where ID=") + tag);
+    if (!rows || rows->isEmpty())
+        return;
+    const QString lastUpdate = rows->text(0, QStringLiteral("LastUpdate"));
+    if (lastUpdate == today) {
+        m_pbUpdate->setEnabled(false);
+    } else {
+        m_pbUpdate->setEnabled(true);
+        NewCategory = lastUpdate.isEmpty();
+    }
+}
+
+void Main::LoadSites(const QString &categoryId)
+{
+    m_model->setRows({});
+    const auto sites = db->select(QStringLiteral("Select * From Site Where CategoryID=") +
+                                  categoryId + QStringLiteral(" Order by ID"));
+    if (!sites)
+        return;
+    QList<SiteRow> rows;
+    rows.reserve(sites->count());
+    for (qsizetype i = 0; i < sites->count(); ++i) {
+        const qint64 id = sites->integer(i, QStringLiteral("ID"));
+        const QString lastUpdate = sites->text(i, QStringLiteral("LastUpdate"));
+        const RankLog::Observation last = RankLog::FetchLastRank(*db, qint32(id), lastUpdate);
+        SiteRow row;
+        row.shown[code::kSiteName] = sites->text(i, QStringLiteral("Name"));
+        row.shown[code::kSiteURL] = sites->text(i, QStringLiteral("URL"));
+        row.shown[code::kRankDisplay] = code::FormatRank(last.rank);
+        row.shown[code::kDeltaDisplay] = code::FormatChange(last.delta);
+        row.shown[code::kLastUpdate] = lastUpdate;
+        row.shown[code::kNotes] = sites->text(i, QStringLiteral("Notes"));
+        row.delta = QString::number(last.delta);
+        row.rank = QString::number(last.rank);
+        row.halo = sites->text(i, QStringLiteral("Halo"));
+        row.siteId = QString::number(id);
+        rows.append(std::move(row));
+    }
+    m_model->setRows(std::move(rows));
+    if (!code::FirstRun) {
+        m_siteList->setSortColumn(code::kRankDisplay);
+        m_siteList->setSortDirection(Qt::AscendingOrder);
+        m_siteList->sortRows();
+    }
+}
+
+void Main::DisableWindow()
+{
+    m_pmCategory->setEnabled(false);
+    m_siteList->setEnabled(false);
+}
+
+void Main::EnableWindow()
+{
+    m_pmCategory->setEnabled(true);
+    m_siteList->setEnabled(true);
+}
+
+void Main::SiteList_Open()
+{
+    m_siteList->setAcceptDrops(true);
+}
+
+bool Main::SiteList_CompareRows(int row1, int row2, int column, int &result) const
+{
+    int hidden = 0;
+    if (column == code::kRankDisplay)
+        hidden = code::kRank;
+    else if (column == code::kDeltaDisplay)
+        hidden = code::kDelta;
+    else
+        return false;
+    const qint64 a = code::NumericValue(m_model->cell(row1, hidden));
+    const qint64 b = code::NumericValue(m_model->cell(row2, hidden));
+    result = a > b ? 1 : -1;
+    return true;
+}
+
+std::optional<QColor> Main::SiteList_CellTextPaint(int row) const
+{
+    return code::RowTextColour(m_siteList->isEnabled(), m_siteList->selectedRow() == row,
+                               m_model->cell(row, code::kHalo), m_model->cell(row, kJumpColumn));
+}
+
+bool Main::hasMenuHandler(const QString &) const
+{
+    return false;
+}
+
+bool Main::handleMenuCommand(const QString &)
+{
+    return false;
+}
+
+void Main::Event_EnableMenuItems(MenuBar &bar)
+{
+    const bool siteSelected = m_siteList->selectedRow() >= 0;
+    const bool categorySelected = m_pmCategory->currentIndex() >= 0;
+    auto enable = [&](const char *name, bool rule) {
+        const QString item = QString::fromLatin1(name);
+        if (QAction *action = bar.item(item))
+            action->setEnabled(rule && hasMenuHandler(item));
+    };
+    if (QAction *openMain = bar.item(QStringLiteral("mOpenMain")))
+        openMain->setEnabled(false);
+    for (const char *name : {"mEditSite", "mDeleteSite", "mViewData", "mExport", "mUpdateOneSite"})
+        enable(name, siteSelected);
+    for (const char *name : {"mChangeCategory", "mDeleteCategory", "mAddSite"})
+        enable(name, categorySelected);
+}

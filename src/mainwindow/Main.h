@@ -1,0 +1,74 @@
+#pragma once
+
+#include "menus/MenuHandler.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+
+class AnchoredPanel;
+class MenuBar;
+class QComboBox;
+class QPushButton;
+class SiteListModel;
+class SiteListView;
+class SqlConnection;
+
+// The main window: the category popup, the Update button, the site buttons and the site list
+// of the chosen category.
+class Main : public QMainWindow, public MenuHandler
+{
+    Q_OBJECT
+
+public:
+    explicit Main(QWidget *parent = nullptr);
+    ~Main() override;
+
+    QComboBox *pmCategory() const { return m_pmCategory; }
+    QPushButton *pbUpdate() const { return m_pbUpdate; }
+    SiteListView *SiteList() const { return m_siteList; }
+    SiteListModel *siteModel() const { return m_model; }
+    MenuBar *menuBar1() const { return m_menuBar; }
+    bool newCategory() const { return NewCategory; }
+
+    void LoadCategories();
+    void LoadSites(const QString &categoryId);
+    void DisableWindow();
+    void EnableWindow();
+
+    bool SiteList_CompareRows(int row1, int row2, int column, int &result) const;
+    std::optional<QColor> SiteList_CellTextPaint(int row) const;
+
+    // MenuHandler
+    bool hasMenuHandler(const QString &item) const override;
+    bool handleMenuCommand(const QString &item) override;
+    void Event_EnableMenuItems(MenuBar &bar) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+    void Event_Open();
+    void Event_Close();
+    void SiteList_Open();
+    void pmCategory_Change(int index);
+    void restoreGeometryFromSettings();
+    QString selectedCategoryTag() const;
+
+    AnchoredPanel *m_panel = nullptr;
+    QComboBox *m_pmCategory = nullptr;
+    QPushButton *m_pbUpdate = nullptr;
+    QPushButton *m_pbGraph = nullptr;
+    QPushButton *m_pbGoAlexa = nullptr;
+    QPushButton *m_pbGoToSite = nullptr;
+    SiteListModel *m_model = nullptr;
+    SiteListView *m_siteList = nullptr;
+    MenuBar *m_menuBar = nullptr;
+
+    std::unique_ptr<SqlConnection> db;
+    bool m_connected = false;
+    bool UpdateOne = false;
+    bool NewCategory = false;
+};

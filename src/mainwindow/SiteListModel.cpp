@@ -1,0 +1,157 @@
+#include "SiteListModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+constexpr int kShownColumns = 6;
+}
+
+SiteListModel::SiteListModel(QObject *parent)
+    : QAbstractTableModel(parent), m_headings(kShownColumns), m_alignments(kShownColumns, Qt::AlignLeft)
+{
+}
+
+int SiteListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int SiteListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kShownColumns;
+}
+
+QVariant SiteListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return m_rows.at(index.row()).cell(index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_alignments.at(index.column()) | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (m_colour) {
+            if (const auto colour = m_colour(index.row()))
+                return *colour;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant SiteListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kShownColumns)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_headings.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(m_alignments.at(section) | Qt::AlignVCenter);
+    return {};
+}
+
+void SiteListModel::setHeadings(const QStringList &headings)
+{
+    for (int i = 0; i < kShownColumns && i < headings.size(); ++i)
+        m_headings[i] = headings.at(i);
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kShownColumns - 1);
+}
+
+void SiteListModel::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    if (column < 0 || column >= kShownColumns)
+        return;
+    m_alignments[column] = alignment;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
+}
+
+QString SiteListModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row).cell(column);
+}
+
+void SiteListModel::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    QString *slot = m_rows[row].cellSlot(column);
+    if (!slot || *slot == text)
+        return;
+    *slot = text;
+    // Hidden cells can change the row's colour, so the whole row is redrawn.
+    Q_EMIT dataChanged(index(row, 0), index(row, kShownColumns - 1));
+}
+
+int SiteListModel::addRow()
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.append(SiteRow());
+    endInsertRows();
+    return row;
+}
+
+void SiteListModel::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
+void SiteListModel::setRows(QList<SiteRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+bool SiteListModel::lessThan(int a, int b, int column, Qt::SortOrder order) const
+{
+    // In ascending order a comes first when b sorts after it; the handler's -1 for equal
+    // values then keeps both orders equivalent, as a sort needs.
+    const int first = order == Qt::AscendingOrder ? b : a;
+    const int second = order == Qt::AscendingOrder ? a : b;
+    int result = 0;
+    if (m_compare && m_compare(first, second, column, result))
+        return result > 0;
+    return QString::compare(m_rows.at(first).cell(column), m_rows.at(second).cell(column),
+                            Qt::CaseInsensitive) > 0;
+}
+
+void SiteListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= kShownColumns || m_rows.size() < 2)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> permutation(m_rows.size());
+    std::iota(permutation.begin(), permutation.end(), 0);
+    std::stable_sort(permutation.begin(), permutation.end(),
+                     [&](int a, int b) { return lessThan(a, b, column, order); });
+
+    QList<SiteRow> sorted;
+    sorted.reserve(m_rows.size());
+    QList<int> newPosition(m_rows.size());
+    for (int i = 0; i < permutation.size(); ++i) {
+        sorted.append(std::move(m_rows[permutation.at(i)]));
+        newPosition[permutation.at(i)] = i;
+    }
+    m_rows = std::move(sorted);
+
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after.append(this->index(newPosition.at(index.row()), index.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

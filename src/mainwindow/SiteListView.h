@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTreeView>
+
+class SiteListModel;
+
+// The site list box: a single-selection list of rows with headings, sorted through its model's
+// compare handler, that accepts dropped text.
+class SiteListView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit SiteListView(SiteListModel *model, QWidget *parent = nullptr);
+
+    SiteListModel *siteModel() const { return m_model; }
+
+    // Column widths as text, such as "175,225,75,*": pixels, "*" for the remaining width.
+    void setColumnWidths(const QString &widths);
+    void setSortColumn(int column);
+    int sortColumn() const;
+    void setSortDirection(Qt::SortOrder order);
+    // Sorts by the sort column and direction.
+    void sortRows();
+
+    // The selected row, or -1.
+    int selectedRow() const;
+    void setSelectedRow(int row);
+
+Q_SIGNALS:
+    void textDropped(const QString &text);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    SiteListModel *m_model;
+};

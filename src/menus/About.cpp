@@ -1,0 +1,55 @@
+#include "About.h"
+
+#include "HomePage.h"
+#include "LinkLabel.h"
+#include "WindowPlacement.h"
+#include "app/Platform.h"
+
+#include <QUrl>
+
+About::About(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("About Tallyhawk"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(428, 260);
+
+    m_staticText5 = addLabel(new QLabel(QStringLiteral("Tallyhawk"), this), 14, 39, 24);
+    m_staticText5->setObjectName(QStringLiteral("StaticText5"));
+    m_staticText2 = new LinkLabel(code::kHomePage, this);
+    addLabel(m_staticText2, 157, 31, 12);
+    m_staticText2->setObjectName(QStringLiteral("StaticText2"));
+    m_staticText2->setAccessibleName(QStringLiteral("Tallyhawk home page"));
+    QPalette linkColour = m_staticText2->palette();
+    linkColour.setColor(QPalette::WindowText, QColor(10, 26, 255));
+    m_staticText2->setPalette(linkColour);
+    m_stVersion = addLabel(new QLabel(QStringLiteral("Version"), this), 198, 15, 10);
+    m_stVersion->setObjectName(QStringLiteral("stVersion"));
+    connect(m_staticText2, &LinkLabel::activated, this, &About::StaticText2_MouseUp);
+
+    Event_Open();
+    centerOnMainScreen(this);
+}
+
+QLabel *About::addLabel(QLabel *label, int top, int height, int points)
+{
+    label->setGeometry(9, top, 400, height);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont font(QStringLiteral("Geneva"));
+    font.setPointSize(points);
+    label->setFont(font);
+    QPalette black = label->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(black);
+    return label;
+}
+
+void About::Event_Open()
+{
+    m_stVersion->setText(QStringLiteral("Version: ") + QStringLiteral(TALLYHAWK_VERSION));
+}
+
+void About::StaticText2_MouseUp()
+{
+    Platform::instance().openUrl(QUrl(code::kHomePage));
+}

@@ -1,0 +1,25 @@
+#include "Hints.h"
+
+#include "Hint1.h"
+#include "Hint2.h"
+#include "Hint3.h"
+#include "app/Code.h"
+#include "app/SingleInstance.h"
+
+namespace code {
+
+void AdvanceHints()
+{
+    ++HintCounter;
+    if (HintCounter == 2) {
+        if (Hint1Open)
+            SingleInstance<Hint1>::get()->close();
+        SingleInstance<Hint2>::get()->show();
+    } else if (HintCounter == 3) {
+        if (Hint2Open)
+            SingleInstance<Hint2>::get()->close();
+        SingleInstance<Hint3>::get()->show();
+    }
+}
+
+} // namespace code

@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// Centres a top-level window on the primary screen.
+void centerOnMainScreen(QWidget *window);

@@ -1,0 +1,27 @@
+#include "Schema.h"
+
+namespace store {
+
+QStringList tableStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE Settings (ID integer PRIMARY KEY,MainTop integer, MainLeft "
+                       "integer, MainHeight integer, MainWidth integer)"),
+        QStringLiteral("CREATE TABLE Category (ID integer PRIMARY KEY,Name varchar, LastUpdate "
+                       "varchar)"),
+        QStringLiteral("CREATE TABLE Site (ID integer PRIMARY KEY,Name varchar,URL varchar, "
+                       "LastUpdate varchar, CategoryID integer, Notes varchar, Halo varchar)"),
+        QStringLiteral("CREATE TABLE Log (ID integer PRIMARY KEY,LogDate varchar,Rank "
+                       "integer,MyDelta integer,SiteID integer)"),
+    };
+}
+
+QStringList indexStatements()
+{
+    return {
+        QStringLiteral("CREATE INDEX SiteCategoryID ON Site(CategoryID)"),
+        QStringLiteral("CREATE INDEX LogSiteID ON Log(SiteID)"),
+    };
+}
+
+} // namespace store

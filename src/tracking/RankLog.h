@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class SqlConnection;
+
+// The rank log: one Log row per site and day.
+class RankLog
+{
+public:
+    struct Observation
+    {
+        qint32 rank = 0;
+        qint32 delta = 0;
+    };
+
+    // The rank and change logged for a site on a date; 0 and 0 when there is no such row.
+    static Observation FetchLastRank(SqlConnection &db, qint32 siteId, const QString &date);
+    // Logs today's rank of a site from its list cells (rank, change and site ID as decimal
+    // text). A second observation on one day replaces the rank and keeps the first change;
+    // the no-rank value is never logged.
+    static void SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
+                         const QString &siteIdCell);
+    // Stamps a category with today's date: its update run has completed.
+    static void SaveCategoryDate(SqlConnection &db, const QString &categoryId);
+    // The jump markers of a list ordered by the ranks it held before a run, given the ranks it
+    // holds now: "red" where the row below now ranks better, "blue" (which wins) where the row
+    // now ranks better than the row above, empty otherwise.
+    static QStringList JumpMarkers(const QList<qint64> &ranks);
+};

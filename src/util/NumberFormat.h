@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Display texts of numbers. Each rounds to a whole number, halves away from zero, and never
+// cuts digits off. Grouping uses the thousands separator of the default locale.
+namespace code {
+
+// Grouped digits, no sign; zero is empty.
+QString FormatRank(double value);
+// Grouped digits, "-" for negatives; zero is empty.
+QString FormatChange(double value);
+// Plain digits, no sign; zero is empty.
+QString FormatWhole(double value);
+// Plain digits, no sign; zero is "0".
+QString FormatWholeOrZero(double value);
+
+} // namespace code
