@@ -1,0 +1,150 @@
+#include "ScriptedPlatform.h"
+#include "TestEnvironment.h"
+#include "app/App.h"
+#include "app/Code.h"
+#include "app/SingleInstance.h"
+#include "app/SqlConnection.h"
+#include "mainwindow/Main.h"
+#include "menus/About.h"
+#include "menus/Hint1.h"
+#include "menus/HomePage.h"
+#include "menus/MenuBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_platform = ScriptedPlatform::install(); }
+    void cleanup()
+    {
+        TestEnvironment::closeAllWindows();
+        ScriptedPlatform::uninstall();
+    }
+    void firstLaunch();
+    void secondLaunch();
+    void fileThatIsNotADatabase();
+    void folderThatCannotBeWritten();
+    void reopenedMainWindowComesBackWhereItWas();
+    void preferencesAndHomePage();
+    void aboutIsSingleInstance();
+
+private:
+    ScriptedPlatform *m_platform = nullptr;
+};
+
+void TestStartup::firstLaunch()
+{
+    TestEnvironment env;
+    App app(env.folder());
+    app.Event_Open();
+    QVERIFY(code::FirstRun);
+    QCOMPARE(code::HintCounter, 1);
+    QVERIFY(QFile::exists(env.databaseFile()));
+    Main *main = SingleInstance<Main>::existing();
+    QVERIFY(main && main->isVisible());
+    QVERIFY(code::MainOpen);
+    QVERIFY(SingleInstance<Hint1>::existing() && SingleInstance<Hint1>::existing()->isVisible());
+    QVERIFY(code::Hint1Open);
+    QVERIFY(!m_platform->quitStatus);
+}
+
+void TestStartup::secondLaunch()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    App app(env.folder());
+    app.Event_Open();
+    QVERIFY(!code::FirstRun);
+    QCOMPARE(code::HintCounter, 0);
+    QVERIFY(SingleInstance<Main>::existing());
+    QVERIFY(!SingleInstance<Hint1>::existing());
+}
+
+void TestStartup::fileThatIsNotADatabase()
+{
+    TestEnvironment env;
+    QFile file(env.databaseFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    m_platform->expectMessage("Can't open database file.");
+    App app(env.folder());
+    app.Event_Open();
+    QCOMPARE(m_platform->messages, QStringList{"Can't open database file."});
+    QCOMPARE(m_platform->quitStatus, 0);
+    QVERIFY(!SingleInstance<Main>::existing());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+}
+
+void TestStartup::folderThatCannotBeWritten()
+{
+    TestEnvironment env;
+    const QString text = "Can't create database file. Make sure you have the program installed "
+                         "in a folder where files can be created.";
+    m_platform->expectMessage(text);
+    App app(QStringLiteral("/proc/self"));
+    app.Event_Open();
+    QCOMPARE(m_platform->messages, QStringList{text});
+    QCOMPARE(m_platform->quitStatus, 0);
+    QVERIFY(!SingleInstance<Main>::existing());
+}
+
+void TestStartup::reopenedMainWindowComesBackWhereItWas()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    App app(env.folder());
+    app.Event_Open();
+    Main *main = SingleInstance<Main>::existing();
+    main->setGeometry(140, 120, 1000, 500);
+    main->close();
+    QVERIFY(!code::MainOpen);
+    QVERIFY(!SingleInstance<Main>::existing());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    MenuBar *bar = MenuBar::MenuBar1(nullptr);
+    QVERIFY(bar->dispatch("mOpenMain", nullptr));
+    Main *again = SingleInstance<Main>::existing();
+    QVERIFY(again && again != nullptr);
+    QCOMPARE(again->geometry(), QRect(140, 120, 1000, 500));
+    QVERIFY(code::MainOpen);
+    // Asking again brings the same window forward.
+    QVERIFY(bar->dispatch("mOpenMain", nullptr));
+    QCOMPARE(SingleInstance<Main>::existing(), again);
+    delete bar;
+}
+
+void TestStartup::preferencesAndHomePage()
+{
+    TestEnvironment env;
+    App app(env.folder());
+    const QString prefs = "This progam does not have any preferences. However, you can change a "
+                          "couple of things for individual websites by using the 'Change Site' "
+                          "command on the 'File' menu.";
+    m_platform->expectMessage(prefs);
+    QVERIFY(app.handleMenuCommand("mPrefs"));
+    QCOMPARE(m_platform->messages, QStringList{prefs});
+    QVERIFY(app.handleMenuCommand("mHomePage"));
+    QCOMPARE(m_platform->opened, QList<QUrl>{QUrl(code::kHomePage)});
+}
+
+void TestStartup::aboutIsSingleInstance()
+{
+    TestEnvironment env;
+    App app(env.folder());
+    QVERIFY(app.handleMenuCommand("mAbout"));
+    About *about = SingleInstance<About>::existing();
+    QVERIFY(about && about->isVisible());
+    QVERIFY(app.handleMenuCommand("mAbout"));
+    QCOMPARE(SingleInstance<About>::existing(), about);
+}
+
+TALLYHAWK_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

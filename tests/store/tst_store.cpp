@@ -1,0 +1,195 @@
+#include "ScriptedPlatform.h"
+#include "TestEnvironment.h"
+#include "app/Code.h"
+#include "app/SqlConnection.h"
+#include "store/TrackerDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_platform = ScriptedPlatform::install(); }
+    void cleanup() { ScriptedPlatform::uninstall(); }
+    void firstLaunchCreatesAndSeeds();
+    void secondLaunchOpensExisting();
+    void newCategoryGetsNextId();
+    void notADatabaseIsLeftAlone();
+    void folderThatCannotBeWritten();
+    void noLocation_data();
+    void noLocation();
+    void twoConnectionsShareTheFile();
+
+private:
+    ScriptedPlatform *m_platform = nullptr;
+};
+
+void TestStore::firstLaunchCreatesAndSeeds()
+{
+    TestEnvironment env;
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
+    QVERIFY(code::FirstRun);
+    QCOMPARE(code::HintCounter, 1);
+    QCOMPARE(code::fGlobalDB, env.databaseFile());
+
+    SqlConnection db;
+    db.setDatabaseFile(env.databaseFile());
+    QVERIFY(db.databaseConnect());
+    const auto master = db.select(QStringLiteral("Select type, name, sql from sqlite_master order by rowid"));
+    QVERIFY(master);
+    const QStringList expected = {
+        "CREATE TABLE Settings (ID integer PRIMARY KEY,MainTop integer, MainLeft integer, "
+        "MainHeight integer, MainWidth integer)",
+        "CREATE TABLE Category (ID integer PRIMARY KEY,Name varchar, LastUpdate varchar)",
+        "CREATE TABLE Site (ID integer PRIMARY KEY,Name varchar,URL varchar, LastUpdate varchar, "
+        "CategoryID integer, Notes varchar, Halo varchar)",
+        "CREATE TABLE Log (ID integer PRIMARY KEY,LogDate varchar,Rank integer,MyDelta "
+        "integer,SiteID integer)",
+        "CREATE INDEX SiteCategoryID ON Site(CategoryID)",
+        "CREATE INDEX LogSiteID ON Log(SiteID)",
+    };
+    QCOMPARE(master->count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(master->text(i, "sql"), expected.at(i));
+
+    const auto settings = db.select(QStringLiteral("Select * from Settings"));
+    QCOMPARE(settings->count(), 1);
+    QCOMPARE(settings->integer(0, "ID"), 1);
+    QCOMPARE(settings->integer(0, "MainTop"), 100);
+    QCOMPARE(settings->integer(0, "MainLeft"), 100);
+    QCOMPARE(settings->integer(0, "MainHeight"), 600);
+    QCOMPARE(settings->integer(0, "MainWidth"), 915);
+
+    const auto categories = db.select(QStringLiteral("Select * from Category order by ID"));
+    const QStringList names = {"SEO", "Investing", "Shopping", "Social Networks", "News"};
+    QCOMPARE(categories->count(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(categories->integer(i, "ID"), i + 1);
+        QCOMPARE(categories->text(i, "Name"), names.at(i));
+        QVERIFY(categories->text(i, "LastUpdate").isEmpty());
+    }
+
+    const auto sites = db.select(QStringLiteral("Select * from Site order by ID"));
+    QCOMPARE(sites->count(), 24);
+    const QStringList firstNames = {"SEOmoz", "SEO Book", "Warrior Forum", "Conversion Scientist",
+                                    "Search Engine Land", "Business Insider"};
+    for (int i = 0; i < firstNames.size(); ++i)
+        QCOMPARE(sites->text(i, "Name"), firstNames.at(i));
+    QCOMPARE(sites->text(2, "Name"), QStringLiteral("Warrior Forum"));
+    QCOMPARE(sites->text(23, "Name"), QStringLiteral("The Telegraph"));
+    const QList<int> perCategory = {5, 4, 5, 5, 5};
+    int row = 0;
+    for (int c = 0; c < perCategory.size(); ++c) {
+        for (int s = 0; s < perCategory.at(c); ++s, ++row) {
+            QCOMPARE(sites->integer(row, "ID"), row + 1);
+            QCOMPARE(sites->integer(row, "CategoryID"), c + 1);
+            QVERIFY(sites->text(row, "URL").startsWith("https://"));
+            QVERIFY(sites->text(row, "LastUpdate").isEmpty());
+            QVERIFY(sites->text(row, "Notes").isEmpty());
+            QVERIFY(sites->text(row, "Halo").isEmpty());
+        }
+    }
+    QVERIFY(db.select(QStringLiteral("Select * from Log"))->isEmpty());
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+void TestStore::secondLaunchOpensExisting()
+{
+    TestEnvironment env;
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
+    code::FirstRun = false;
+    code::HintCounter = 0;
+    QFile file(env.databaseFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
+    QVERIFY(!code::FirstRun);
+    QCOMPARE(code::HintCounter, 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestStore::newCategoryGetsNextId()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    SqlConnection db;
+    db.setDatabaseFile(env.databaseFile());
+    QVERIFY(db.databaseConnect());
+    QVERIFY(db.insertRecord("Category", {{"Name", "aaa"}}));
+    QCOMPARE(db.lastRowId(), 6);
+    QVERIFY(db.commit());
+}
+
+void TestStore::notADatabaseIsLeftAlone()
+{
+    TestEnvironment env;
+    const QByteArray garbage = QByteArray("This is a letter, not a database.\n").repeated(200);
+    QFile file(env.databaseFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Failed);
+    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
+}
+
+void TestStore::folderThatCannotBeWritten()
+{
+    TestEnvironment env;
+    // No one, root included, can create a file here.
+    code::AppDataFolder = QStringLiteral("/proc/self");
+    m_platform->expectMessage("Can't create database file. Make sure you have the program "
+                              "installed in a folder where files can be created.");
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::QuitDone);
+    QCOMPARE(m_platform->quitStatus, 0);
+    QCOMPARE(m_platform->messages.size(), 1);
+}
+
+void TestStore::noLocation_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("no folder") << QString();
+    QTest::newRow("missing folder") << QStringLiteral("/nonexistent/tallyhawk/folder");
+}
+
+void TestStore::noLocation()
+{
+    QFETCH(QString, folder);
+    TestEnvironment env;
+    code::AppDataFolder = folder;
+    m_platform->expectMessage("Can't access Tallyhawk.sqlite database file.");
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::QuitDone);
+    QCOMPARE(m_platform->quitStatus, 0);
+    QCOMPARE(m_platform->messages.size(), 1);
+}
+
+void TestStore::twoConnectionsShareTheFile()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    SqlConnection first;
+    SqlConnection second;
+    first.setDatabaseFile(env.databaseFile());
+    second.setDatabaseFile(env.databaseFile());
+    QVERIFY(first.databaseConnect());
+    QVERIFY(second.databaseConnect());
+    // A read leaves no lock behind: the other connection can write at once.
+    QVERIFY(first.select("Select * from Site"));
+    QVERIFY(second.execute("Update Site Set Notes='x' where ID=1"));
+    QVERIFY(second.commit());
+    QVERIFY(first.execute("Update Site Set Notes='y' where ID=2"));
+    QVERIFY(first.commit());
+    QCOMPARE(second.select("Select Notes from Site where ID=2")->text(0, "Notes"), "y");
+}
+
+TALLYHAWK_TEST_MAIN(TestStore)
+#include "tst_store.moc"

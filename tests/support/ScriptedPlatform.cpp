@@ -1,0 +1,48 @@
+#include "ScriptedPlatform.h"
+
+#include <QTest>
+
+namespace {
+std::unique_ptr<Platform> &previous()
+{
+    static std::unique_ptr<Platform> platform;
+    return platform;
+}
+} // namespace
+
+ScriptedPlatform::ScriptedPlatform() = default;
+ScriptedPlatform::~ScriptedPlatform() = default;
+
+ScriptedPlatform *ScriptedPlatform::install()
+{
+    auto platform = std::make_unique<ScriptedPlatform>();
+    ScriptedPlatform *raw = platform.get();
+    std::unique_ptr<Platform> replaced = Platform::install(std::move(platform));
+    if (!previous())
+        previous() = std::move(replaced);
+    return raw;
+}
+
+void ScriptedPlatform::uninstall()
+{
+    if (previous())
+        Platform::install(std::move(previous()));
+}
+
+void ScriptedPlatform::message(QWidget *, const QString &text)
+{
+    messages << text;
+    if (!m_expected.removeOne(text))
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected message: ") + text), __FILE__, __LINE__);
+}
+
+bool ScriptedPlatform::question(QWidget *, const QString &text, bool defaultYes)
+{
+    questions << text;
+    questionDefaults << defaultYes;
+    if (m_answers.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unanswered question: ") + text), __FILE__, __LINE__);
+        return false;
+    }
+    return m_answers.takeFirst();
+}

@@ -1,0 +1,52 @@
+#include "TestEnvironment.h"
+
+#include "app/Clock.h"
+#include "app/Code.h"
+#include "store/TrackerDatabase.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+TestEnvironment::TestEnvironment()
+{
+    closeAllWindows();
+    code::AppDataFolder = m_dir.path();
+    code::fGlobalDB.clear();
+    code::FirstRun = false;
+    code::HintCounter = 0;
+    code::MainOpen = false;
+    code::Hint1Open = false;
+    code::Hint2Open = false;
+    Clock::setFixedDate(QDate(2013, 3, 5));
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    closeAllWindows();
+    Clock::setFixedDate(std::nullopt);
+}
+
+QString TestEnvironment::databaseFile() const
+{
+    return QDir(m_dir.path()).filePath(TrackerDatabase::kFileName);
+}
+
+void TestEnvironment::createDatabase()
+{
+    QVERIFY(TrackerDatabase::OpenDB() == TrackerDatabase::OpenResult::Opened);
+    code::FirstRun = false;
+    code::HintCounter = 0;
+}
+
+void TestEnvironment::closeAllWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isWindow())
+            window->close();
+    }
+    // Let windows that delete themselves on close go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class SqlConnection;
+
+// A fresh program folder for one test: code values back at their start values, the database
+// folder pointed at a temporary folder, the date fixed.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString folder() const { return m_dir.path(); }
+    QString databaseFile() const;
+    // Creates and seeds the database the way the first launch does, then marks the run as a
+    // later one.
+    void createDatabase();
+    // Closes every top-level window and deletes it.
+    static void closeAllWindows();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Starts a QtTest main with an English locale and the offscreen platform.
+#define TALLYHAWK_TEST_MAIN(TestClass)                                                             \
+    int main(int argc, char *argv[])                                                                \
+    {                                                                                               \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
+        QApplication app(argc, argv);                                                               \
+        TestClass test;                                                                             \
+        return QTest::qExec(&test, argc, argv);                                                     \
+    }

@@ -1,0 +1,174 @@
+#include "TestEnvironment.h"
+#include "app/Clock.h"
+#include "util/DateStamp.h"
+#include "util/Halo.h"
+#include "util/NumberFormat.h"
+#include "util/SqlText.h"
+#include "util/TextNumber.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTest>
+
+class TestUtil : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scrubSql_data();
+    void scrubSql();
+    void dateStamp_data();
+    void dateStamp();
+    void dateStampCrossesMidnight();
+    void formats_data();
+    void formats();
+    void formatsFollowTheLocale();
+    void numericValue_data();
+    void numericValue();
+    void decodeHalo_data();
+    void decodeHalo();
+};
+
+void TestUtil::scrubSql_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("scrubbed");
+    QTest::newRow("one quote") << "Joe's" << "Joe''s";
+    QTest::newRow("two quotes") << "''" << "''''";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("others pass") << "a\\b\";c\nd" << "a\\b\";c\nd";
+}
+
+void TestUtil::scrubSql()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, scrubbed);
+    QCOMPARE(code::ScrubSQL(text), scrubbed);
+}
+
+void TestUtil::dateStamp_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("stamp");
+    QTest::newRow("padded") << QDate(2013, 3, 5) << "2013-03-05";
+    QTest::newRow("year end") << QDate(2012, 12, 31) << "2012-12-31";
+    QTest::newRow("year start") << QDate(2013, 1, 1) << "2013-01-01";
+    QTest::newRow("short year") << QDate(999, 7, 4) << "999-07-04";
+}
+
+void TestUtil::dateStamp()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, stamp);
+    Clock::setFixedDate(date);
+    QCOMPARE(code::DateStamp(), stamp);
+    Clock::setFixedDate(std::nullopt);
+}
+
+void TestUtil::dateStampCrossesMidnight()
+{
+    Clock::setFixedDate(QDate(2012, 12, 31));
+    const QString before = code::DateStamp();
+    Clock::setFixedDate(QDate(2013, 1, 1));
+    QVERIFY(code::DateStamp() != before);
+    Clock::setFixedDate(std::nullopt);
+    QCOMPARE(code::DateStamp(), QDate::currentDate().toString(Qt::ISODate));
+}
+
+void TestUtil::formats_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("rank");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("whole");
+    QTest::addColumn<QString>("wholeOrZero");
+    QTest::newRow("zero") << 0.0 << "" << "" << "" << "0";
+    QTest::newRow("grouped") << 1234567.0 << "1,234,567" << "1,234,567" << "1234567" << "1234567";
+    QTest::newRow("negative") << -1234.0 << "1,234" << "-1,234" << "1234" << "1234";
+    QTest::newRow("minus seven") << -7.0 << "7" << "-7" << "7" << "7";
+    QTest::newRow("thirteen digits") << 1234567890123.0 << "1,234,567,890,123"
+                                     << "1,234,567,890,123" << "1234567890123" << "1234567890123";
+    QTest::newRow("rounds down") << 0.4 << "" << "" << "" << "0";
+    QTest::newRow("rounds up") << 12.6 << "13" << "13" << "13" << "13";
+    QTest::newRow("half away from zero") << 2.5 << "3" << "3" << "3" << "3";
+    QTest::newRow("negative half") << -2.5 << "3" << "-3" << "3" << "3";
+    QTest::newRow("small negative is zero") << -0.4 << "" << "" << "" << "0";
+    QTest::newRow("no-rank value") << 999999999.0 << "999,999,999" << "999,999,999" << "999999999"
+                                   << "999999999";
+}
+
+void TestUtil::formats()
+{
+    QFETCH(double, value);
+    QFETCH(QString, rank);
+    QFETCH(QString, change);
+    QFETCH(QString, whole);
+    QFETCH(QString, wholeOrZero);
+    QCOMPARE(code::FormatRank(value), rank);
+    QCOMPARE(code::FormatChange(value), change);
+    QCOMPARE(code::FormatWhole(value), whole);
+    QCOMPARE(code::FormatWholeOrZero(value), wholeOrZero);
+}
+
+void TestUtil::formatsFollowTheLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(code::FormatRank(1234567), QStringLiteral("1.234.567"));
+    QCOMPARE(code::FormatWhole(1234567), QStringLiteral("1234567"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestUtil::numericValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("plain") << "1500" << qint64(1500);
+    QTest::newRow("negative") << "-300" << qint64(-300);
+    QTest::newRow("trailing text") << "42abc" << qint64(42);
+    QTest::newRow("leading spaces") << "  7" << qint64(7);
+    QTest::newRow("no number") << "abc" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("grouped stops at comma") << "1,234" << qint64(1);
+}
+
+void TestUtil::numericValue()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, value);
+    QCOMPARE(code::NumericValue(text), value);
+}
+
+void TestUtil::decodeHalo_data()
+{
+    QTest::addColumn<QString>("halo");
+    QTest::addColumn<bool>("isColour");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red") << "255,0,0" << true << QColor(255, 0, 0);
+    QTest::newRow("three pieces") << "12,200,7" << true << QColor(12, 200, 7);
+    QTest::newRow("letters read as 0") << "a,b,c" << true << QColor(0, 0, 0);
+    QTest::newRow("two pieces") << "255,0" << false << QColor();
+    QTest::newRow("four pieces") << "1,2,3,4" << false << QColor();
+    QTest::newRow("empty") << "" << false << QColor();
+}
+
+void TestUtil::decodeHalo()
+{
+    QFETCH(QString, halo);
+    QFETCH(bool, isColour);
+    QFETCH(QColor, colour);
+    const auto decoded = code::DecodeHalo(halo);
+    QCOMPARE(decoded.has_value(), isColour);
+    if (isColour)
+        QCOMPARE(*decoded, colour);
+}
+
+int main(int argc, char *argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCoreApplication app(argc, argv);
+    TestUtil test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_util.moc"
