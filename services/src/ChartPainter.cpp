@@ -1,0 +1,187 @@
+#include "ChartPainter.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace services
+{
+
+namespace
+{
+
+constexpr int kTickLength = 4;
+constexpr int kLabelGap = 2;
+constexpr qreal kLineWidth = 2;
+
+// Sizes are given in points as the chart API took them; at its 72 dots per inch a point is a
+// pixel, so fonts are sized in pixels and do not depend on the screen's resolution.
+QFont fontOfSize(int pixels)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+QImage ChartPainter::image() const
+{
+    QImage image(m_spec.size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawTitle(painter);
+    for (const ChartAxis &axis : m_spec.axes)
+        drawAxis(painter, axis);
+    for (const ChartSeries &series : m_spec.series)
+        drawSeries(painter, series);
+    return image;
+}
+
+QByteArray ChartPainter::png() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image().save(&buffer, "PNG");
+    return bytes;
+}
+
+int ChartPainter::titleHeight() const
+{
+    if (m_spec.titleLines.isEmpty())
+        return 0;
+    const QFontMetrics metrics(fontOfSize(m_spec.titleSize));
+    return int(m_spec.titleLines.size()) * metrics.height() + kLabelGap;
+}
+
+QRectF ChartPainter::plotArea() const
+{
+    const QRect inside = QRect(QPoint(0, 0), m_spec.size).marginsRemoved(m_spec.margins);
+    // The title takes what it needs above the plot, but leaves the plot at least a pixel.
+    const int title = qMin(titleHeight(), inside.height() - 1);
+    return QRectF(inside.adjusted(0, qMax(title, 0), 0, 0));
+}
+
+void ChartPainter::drawTitle(QPainter &painter) const
+{
+    if (m_spec.titleLines.isEmpty())
+        return;
+    painter.setFont(fontOfSize(m_spec.titleSize));
+    painter.setPen(m_spec.titleColor);
+    const int lineHeight = painter.fontMetrics().height();
+    for (qsizetype i = 0; i < m_spec.titleLines.size(); ++i) {
+        const QRect line(0, m_spec.margins.top() + int(i) * lineHeight, m_spec.size.width(),
+                         lineHeight);
+        painter.drawText(line, int(m_spec.titleAlignment | Qt::AlignVCenter),
+                         m_spec.titleLines.at(i));
+    }
+}
+
+void ChartPainter::drawAxis(QPainter &painter, const ChartAxis &axis) const
+{
+    const QRectF plot = plotArea();
+    painter.setPen(QPen(axis.color, 1));
+    if (axis.drawLine) {
+        switch (axis.side) {
+        case 'x':
+            painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+            break;
+        case 't':
+            painter.drawLine(plot.topLeft(), plot.topRight());
+            break;
+        case 'y':
+            painter.drawLine(plot.topLeft(), plot.bottomLeft());
+            break;
+        default:
+            painter.drawLine(plot.topRight(), plot.bottomRight());
+            break;
+        }
+    }
+    drawLabels(painter, axis);
+}
+
+void ChartPainter::drawLabels(QPainter &painter, const ChartAxis &axis) const
+{
+    const qsizetype count = axis.labels.size();
+    painter.setFont(fontOfSize(axis.labelSize));
+    const QFontMetricsF metrics(painter.font());
+    for (qsizetype i = 0; i < count; ++i) {
+        // Evenly from the lowest position (left, or bottom) to the highest.
+        const qreal share = count > 1 ? qreal(i) / qreal(count - 1) : 0;
+        const QString &text = axis.labels.at(i);
+        const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+        const LabelPlace place = placeLabel(axis, share, size);
+        if (axis.drawTicks)
+            painter.drawLine(place.tick);
+        painter.drawText(place.box, Qt::AlignCenter, text);
+    }
+}
+
+ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartAxis &axis, qreal share,
+                                                  QSizeF size) const
+{
+    const QRectF plot = plotArea();
+    const qreal outward = (axis.side == 'x' || axis.side == 'r') ? 1 : -1;
+    QLineF tick;
+    QPointF corner;
+    if (axis.side == 'x' || axis.side == 't') {
+        const qreal x = plot.left() + share * plot.width();
+        const qreal edge = axis.side == 'x' ? plot.bottom() : plot.top();
+        tick = QLineF(x, edge, x, edge + outward * kTickLength);
+        const qreal reach = kTickLength + kLabelGap;
+        corner = QPointF(x - size.width() / 2,
+                         axis.side == 'x' ? edge + reach : edge - reach - size.height());
+    } else {
+        const qreal y = plot.bottom() - share * plot.height();
+        const qreal edge = axis.side == 'y' ? plot.left() : plot.right();
+        tick = QLineF(edge, y, edge + outward * kTickLength, y);
+        const qreal reach = kTickLength + kLabelGap;
+        corner = QPointF(axis.side == 'y' ? edge - reach - size.width() : edge + reach,
+                         y - size.height() / 2);
+    }
+    // Labels near the picture's edges are moved in rather than cut off.
+    corner.setX(qBound(0.0, corner.x(), qMax(0.0, m_spec.size.width() - size.width())));
+    corner.setY(qBound(0.0, corner.y(), qMax(0.0, m_spec.size.height() - size.height())));
+    return {tick, QRectF(corner, size)};
+}
+
+QPointF ChartPainter::pointAt(const ChartSeries &series, qsizetype index) const
+{
+    const QRectF plot = plotArea();
+    const qsizetype count = series.values.size();
+    const qreal x =
+        count > 1 ? plot.left() + plot.width() * qreal(index) / qreal(count - 1) : plot.left();
+    // Linear from bottom to top; a bottom larger than the top turns the axis over.
+    const double low = qMin(series.bottom, series.top);
+    const double high = qMax(series.bottom, series.top);
+    const double value = qBound(low, *series.values.at(index), high);
+    const double share = (value - series.bottom) / (series.top - series.bottom);
+    return QPointF(x, plot.bottom() - share * plot.height());
+}
+
+void ChartPainter::drawSeries(QPainter &painter, const ChartSeries &series) const
+{
+    QPainterPath path;
+    bool drawing = false;
+    for (qsizetype i = 0; i < series.values.size(); ++i) {
+        if (!series.values.at(i)) {
+            drawing = false; // a gap ends the line; the next value starts a new one
+            continue;
+        }
+        const QPointF point = pointAt(series, i);
+        if (drawing)
+            path.lineTo(point);
+        else
+            path.moveTo(point);
+        drawing = true;
+    }
+    painter.setPen(QPen(series.color, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+}
+
+} // namespace services

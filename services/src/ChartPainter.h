@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ChartSpec.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QLineF>
+#include <QRectF>
+
+class QPainter;
+
+namespace services
+{
+
+// Draws a ChartSpec with QPainter: white ground, title above the plot, axes with their labels
+// in the margins, and each series as a line through points spaced evenly from the plot's left
+// edge to its right edge.
+class ChartPainter
+{
+public:
+    explicit ChartPainter(const ChartSpec &spec) : m_spec(spec) {}
+
+    QImage image() const;
+    QByteArray png() const;
+
+    // Where the data is drawn: the picture less the title and the margins.
+    QRectF plotArea() const;
+
+private:
+    // Where one axis label goes: its tick mark and the box its text is centred in.
+    struct LabelPlace {
+        QLineF tick;
+        QRectF box;
+    };
+
+    int titleHeight() const;
+    void drawTitle(QPainter &painter) const;
+    void drawAxis(QPainter &painter, const ChartAxis &axis) const;
+    void drawLabels(QPainter &painter, const ChartAxis &axis) const;
+    LabelPlace placeLabel(const ChartAxis &axis, qreal share, QSizeF size) const;
+    void drawSeries(QPainter &painter, const ChartSeries &series) const;
+    QPointF pointAt(const ChartSeries &series, qsizetype index) const;
+
+    const ChartSpec &m_spec;
+};
+
+} // namespace services

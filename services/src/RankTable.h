@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace services
+{
+
+// One domain's place in the loaded list and in the list loaded before it (0: not in it).
+struct RankEntry {
+    qint32 rank = 0;
+    qint32 previousRank = 0;
+
+    // The signed change against the list loaded before; 0 when there is none.
+    qint32 delta() const { return previousRank > 0 ? rank - previousRank : 0; }
+};
+
+// A domain found in the table by one of the names asked for.
+struct RankMatch {
+    QByteArray domain;
+    RankEntry entry;
+};
+
+// The domains of one top-sites list with their ranks.
+//
+// All domain names live in one text buffer (the list file as read, lower-cased in place) and
+// the hash keys are views into it: a million-line list then costs one large allocation
+// instead of a million small ones, which keeps loading fast and memory near the file size.
+// The table is therefore move-only: copying the buffer would leave the views behind.
+class RankTable
+{
+public:
+    explicit RankTable(QByteArray text = {});
+    RankTable(RankTable &&) noexcept = default;
+    RankTable &operator=(RankTable &&) noexcept = default;
+    RankTable(const RankTable &) = delete;
+    RankTable &operator=(const RankTable &) = delete;
+
+    // The buffer that domain views passed to insert() must point into.
+    char *buffer() { return m_text.data(); }
+    void reserve(qsizetype domains) { m_entries.reserve(domains); }
+
+    // Adds a domain unless it is already present (a list's first, best rank wins).
+    // Returns false for a duplicate.
+    bool insert(QByteArrayView domain, RankEntry entry);
+
+    qsizetype size() const { return m_entries.size(); }
+    std::optional<RankEntry> find(QByteArrayView domain) const;
+
+    // The first of names (most specific first) that the table holds.
+    std::optional<RankMatch> findFirst(const QList<QByteArray> &names) const;
+
+private:
+    QByteArray m_text;
+    QHash<QByteArrayView, RankEntry> m_entries;
+};
+
+} // namespace services
