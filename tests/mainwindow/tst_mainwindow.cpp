@@ -1,0 +1,262 @@
+#include "ScriptedPlatform.h"
+#include "TestEnvironment.h"
+#include "app/Clock.h"
+#include "app/Code.h"
+#include "app/SingleInstance.h"
+#include "app/SqlConnection.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SiteListModel.h"
+#include "mainwindow/SiteListView.h"
+#include "menus/Hint1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_platform = ScriptedPlatform::install(); }
+    void cleanup()
+    {
+        TestEnvironment::closeAllWindows();
+        ScriptedPlatform::uninstall();
+    }
+    void design();
+    void placement_data();
+    void placement();
+    void closeSaves_data();
+    void closeSaves();
+    void categoriesInByteOrder();
+    void updateButton_data();
+    void updateButton();
+    void updateButtonAfterDateChanges();
+    void emptyDatabase();
+    void failedConnectionLeavesEmptyWindow();
+    void disableAndEnable();
+
+private:
+    void execute(const QString &sql);
+    ScriptedPlatform *m_platform = nullptr;
+};
+
+void TestMainWindow::execute(const QString &sql)
+{
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    QVERIFY(db.databaseConnect());
+    QVERIFY2(db.execute(sql), qPrintable(db.errorMessage()));
+    QVERIFY(db.commit());
+}
+
+void TestMainWindow::design()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    Main *main = SingleInstance<Main>::get();
+    QCOMPARE(main->windowTitle(), QStringLiteral("Tallyhawk"));
+    QCOMPARE(main->minimumSize(), QSize(907, 200));
+    QWidget *panel = main->centralWidget();
+    const QList<QPair<QString, QRect>> controls = {
+        {"pmCategory", {20, 16, 158, 20}}, {"pbUpdate", {190, 14, 80, 22}},
+        {"pbGraph", {608, 14, 88, 22}},    {"pbGoAlexa", {702, 14, 91, 22}},
+        {"pbGoToSite", {799, 14, 88, 22}}, {"SiteList", {20, 48, 867, 332}}};
+    main->show();
+    panel->resize(907, 400);
+    for (const auto &[name, rect] : controls) {
+        QWidget *control = panel->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->geometry(), rect);
+    }
+    // Right-anchored buttons keep their distance to the right edge; the list grows.
+    panel->resize(1007, 500);
+    QCOMPARE(panel->findChild<QWidget *>("pbGoToSite")->geometry(), QRect(899, 14, 88, 22));
+    QCOMPARE(panel->findChild<QWidget *>("pmCategory")->geometry(), QRect(20, 16, 158, 20));
+    QCOMPARE(panel->findChild<QWidget *>("SiteList")->geometry(), QRect(20, 48, 967, 432));
+
+    QCOMPARE(panel->findChild<QWidget *>("pbGraph")->toolTip(),
+             QStringLiteral("Graph the rank trend for the selected website."));
+    QCOMPARE(main->pmCategory()->toolTip(), QStringLiteral("Category List"));
+    QVERIFY(main->pmCategory()->font().bold());
+    QWidget *next = main->pmCategory();
+    for (const char *name : {"pbUpdate", "pbGraph", "pbGoAlexa", "pbGoToSite", "SiteList"}) {
+        next = next->nextInFocusChain();
+        while (!next->objectName().startsWith("pb") && next->objectName() != "SiteList")
+            next = next->nextInFocusChain();
+        QCOMPARE(next->objectName(), QString::fromLatin1(name));
+    }
+    // Every control is exposed to assistive technology by a name.
+    for (const auto &[name, rect] : controls) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(panel->findChild<QWidget *>(name));
+        QVERIFY(!face->text(QAccessible::Name).isEmpty());
+    }
+    QCOMPARE(main->SiteList()->siteModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Alexa Rank"));
+}
+
+void TestMainWindow::placement_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("seeded") << 100 << 100 << 600 << 915 << QRect(100, 100, 915, 600);
+    QTest::newRow("zero top and left") << 0 << 0 << 600 << 915 << QRect(0, 70, 915, 600);
+    QTest::newRow("negative") << -3 << -5 << 600 << 915 << QRect(50, 70, 915, 600);
+    QTest::newRow("too small") << 100 << 100 << 150 << 800 << QRect(100, 100, 907, 200);
+    QTest::newRow("off every screen") << 5000 << 9000 << 300 << 1000 << QRect(9000, 5000, 1000, 300);
+}
+
+void TestMainWindow::placement()
+{
+    QFETCH(int, top);
+    QFETCH(int, left);
+    QFETCH(int, height);
+    QFETCH(int, width);
+    QFETCH(QRect, geometry);
+    TestEnvironment env;
+    env.createDatabase();
+    execute(QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, MainWidth=%4")
+                .arg(top)
+                .arg(left)
+                .arg(height)
+                .arg(width));
+    Main *main = SingleInstance<Main>::get();
+    QCOMPARE(main->geometry(), geometry);
+}
+
+void TestMainWindow::closeSaves_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("positive") << QRect(30, 40, 950, 500) << true;
+    QTest::newRow("left 0") << QRect(0, 40, 950, 500) << false;
+    QTest::newRow("top 0") << QRect(30, 0, 950, 500) << false;
+}
+
+void TestMainWindow::closeSaves()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(bool, saved);
+    TestEnvironment env;
+    env.createDatabase();
+    Main *main = SingleInstance<Main>::get();
+    main->setGeometry(geometry);
+    main->close();
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    QVERIFY(db.databaseConnect());
+    const auto settings = db.select("Select * from Settings");
+    const QRect stored(settings->integer(0, "MainLeft"), settings->integer(0, "MainTop"),
+                       settings->integer(0, "MainWidth"), settings->integer(0, "MainHeight"));
+    QCOMPARE(stored, saved ? geometry : QRect(100, 100, 915, 600));
+}
+
+void TestMainWindow::categoriesInByteOrder()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    execute("Insert into Category (Name) values ('apple')");
+    execute("Insert into Category (Name) values ('Zebra')");
+    Main *main = SingleInstance<Main>::get();
+    QStringList names;
+    for (int i = 0; i < main->pmCategory()->count(); ++i)
+        names << main->pmCategory()->itemText(i);
+    QCOMPARE(names, (QStringList{"Investing", "News", "SEO", "Shopping", "Social Networks",
+                                 "Zebra", "apple"}));
+    QCOMPARE(main->pmCategory()->itemData(5).toString(), QStringLiteral("7"));
+    QCOMPARE(main->pmCategory()->currentIndex(), 0);
+    QCOMPARE(main->siteModel()->rowCount(), 4); // Investing
+}
+
+void TestMainWindow::updateButton_data()
+{
+    QTest::addColumn<QString>("lastUpdate");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("newCategory");
+    QTest::newRow("today") << "2013-03-05" << false << false;
+    QTest::newRow("earlier day") << "2013-03-04" << true << false;
+    QTest::newRow("never") << QString() << true << true;
+}
+
+void TestMainWindow::updateButton()
+{
+    QFETCH(QString, lastUpdate);
+    QFETCH(bool, enabled);
+    QFETCH(bool, newCategory);
+    TestEnvironment env;
+    env.createDatabase();
+    if (!lastUpdate.isNull())
+        execute("Update Category Set LastUpdate='" + lastUpdate + "' where ID=2");
+    Main *main = SingleInstance<Main>::get();
+    QCOMPARE(main->pmCategory()->currentText(), QStringLiteral("Investing"));
+    QCOMPARE(main->pbUpdate()->isEnabled(), enabled);
+    QCOMPARE(main->newCategory(), newCategory);
+}
+
+void TestMainWindow::updateButtonAfterDateChanges()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    execute("Update Category Set LastUpdate='2013-03-05' where ID=2");
+    Main *main = SingleInstance<Main>::get();
+    QVERIFY(!main->pbUpdate()->isEnabled());
+    main->pmCategory()->setCurrentIndex(1);
+    QVERIFY(main->pbUpdate()->isEnabled());
+    QVERIFY(main->newCategory());
+    Clock::setFixedDate(QDate(2013, 3, 6));
+    main->pmCategory()->setCurrentIndex(0);
+    QVERIFY(main->pbUpdate()->isEnabled());
+    QVERIFY(!main->newCategory());
+}
+
+void TestMainWindow::emptyDatabase()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    execute("Delete from Site");
+    execute("Delete from Category");
+    Main *main = SingleInstance<Main>::get();
+    QCOMPARE(main->pmCategory()->count(), 0);
+    QCOMPARE(main->pmCategory()->currentIndex(), -1);
+    QCOMPARE(main->siteModel()->rowCount(), 0);
+    QVERIFY(!main->pbUpdate()->isEnabled());
+}
+
+void TestMainWindow::failedConnectionLeavesEmptyWindow()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    code::fGlobalDB = env.folder() + "/missing.sqlite";
+    m_platform->expectMessage("Can't open Tallyhawk.sqlite database file.");
+    Main *main = SingleInstance<Main>::get();
+    QCOMPARE(m_platform->messages, QStringList{"Can't open Tallyhawk.sqlite database file."});
+    QCOMPARE(main->pmCategory()->count(), 0);
+    QVERIFY(!main->pbUpdate()->isEnabled());
+    main->close();
+    QVERIFY(!QFile::exists(code::fGlobalDB));
+}
+
+void TestMainWindow::disableAndEnable()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    Main *main = SingleInstance<Main>::get();
+    main->pmCategory()->setCurrentIndex(1);
+    QVERIFY(main->pbUpdate()->isEnabled());
+    main->DisableWindow();
+    QVERIFY(!main->pmCategory()->isEnabled());
+    QVERIFY(!main->SiteList()->isEnabled());
+    QVERIFY(main->pbUpdate()->isEnabled());
+    main->EnableWindow();
+    QVERIFY(main->pmCategory()->isEnabled());
+    QVERIFY(main->SiteList()->isEnabled());
+}
+
+TALLYHAWK_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
