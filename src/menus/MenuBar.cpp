@@ -22,6 +22,13 @@ MenuHandler *handlerOf(QWidget *front)
 
 const QString kQuit = QStringLiteral("FileQuit");
 
+// The platform's Quit keys; some platforms bind none, and Quit still answers to Ctrl+Q (Cmd+Q).
+QKeySequence quitShortcut()
+{
+    const QKeySequence standard(QKeySequence::Quit);
+    return standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : standard;
+}
+
 } // namespace
 
 MenuBar::MenuBar(QWidget *parent) : QMenuBar(parent)
@@ -47,7 +54,7 @@ MenuBar *MenuBar::MenuBar1(QWidget *parent)
     bar->addSeparator(file, QStringLiteral("UntitledSeparator3"));
     bar->addItem(file, QStringLiteral("mOpenMain"), QStringLiteral("Open Main Window"));
     bar->addSeparator(file, QStringLiteral("mSepOpenMain"));
-    bar->addItem(file, kQuit, QStringLiteral("&Quit"), QKeySequence::Quit)
+    bar->addItem(file, kQuit, QStringLiteral("&Quit"), quitShortcut())
         ->setMenuRole(QAction::QuitRole);
 
     bar->addEditMenu();

@@ -1,0 +1,291 @@
+#include "ScriptedPlatform.h"
+#include "TestEnvironment.h"
+#include "app/App.h"
+#include "app/Code.h"
+#include "app/SingleInstance.h"
+#include "mainwindow/Main.h"
+#include "menus/About.h"
+#include "menus/Hint1.h"
+#include "menus/Hint2.h"
+#include "menus/Hint3.h"
+#include "menus/Hints.h"
+#include "menus/HomePage.h"
+#include "menus/LinkLabel.h"
+#include "menus/MenuBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+class TestMenus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_platform = ScriptedPlatform::install(); }
+    void cleanup()
+    {
+        TestEnvironment::closeAllWindows();
+        ScriptedPlatform::uninstall();
+    }
+    void menuBar1Items();
+    void editBarItems();
+    void shortcutsAndRoles();
+    void commandGoesToFrontWindowThenApplication();
+    void editCommandsWorkOnFocusedField();
+    void mainWindowShowsMenuBar1();
+    void aboutWindow();
+    void linkOpensOnReleaseAnywhere();
+    void hintWindows_data();
+    void hintWindows();
+    void firstRunHints();
+    void closedHintIsNotClosedAgain();
+    void laterRunShowsNoHint();
+
+private:
+    ScriptedPlatform *m_platform = nullptr;
+};
+
+void TestMenus::menuBar1Items()
+{
+    std::unique_ptr<MenuBar> bar(MenuBar::MenuBar1(nullptr));
+    QStringList menus;
+    for (QAction *menu : bar->actions())
+        menus << menu->objectName() + "=" + menu->text();
+    QCOMPARE(menus, (QStringList{"FileMenu=&File", "EditMenu=&Edit", "mHelp=Help"}));
+
+    QStringList items;
+    for (QAction *menu : bar->actions()) {
+        for (QAction *action : menu->menu()->actions())
+            items << action->objectName() + "=" + (action->isSeparator() ? "-" : action->text());
+    }
+    QCOMPARE(items, (QStringList{
+                        "mNewCategory=Add Category", "mChangeCategory=Change Category",
+                        "mDeleteCategory=Delete Category", "UntitledSeparator0=-",
+                        "mAddSite=Add Site", "mEditSite=Change Site", "mDeleteSite=Delete Site",
+                        "UntitledSeparator=-", "mViewData=View Site Data",
+                        "mExport=Export Site Data", "mUpdateOneSite=Update One Site",
+                        "UntitledSeparator3=-", "mOpenMain=Open Main Window", "mSepOpenMain=-",
+                        "FileQuit=&Quit",
+                        "EditUndo=&Undo", "UntitledMenu1=-", "EditCut=Cu&t", "EditCopy=&Copy",
+                        "EditPaste=&Paste", "EditClear=&Delete", "UntitledMenu0=-",
+                        "EditSelectAll=Select &All",
+                        "mHomePage=Go to Tallyhawk Home Page", "mAbout=About", "mPrefs=Preferences"}));
+}
+
+void TestMenus::editBarItems()
+{
+    std::unique_ptr<MenuBar> bar(MenuBar::EditBar(nullptr));
+    QCOMPARE(bar->actions().size(), 1);
+    QCOMPARE(bar->actions().constFirst()->objectName(), QStringLiteral("EditMenu"));
+    QCOMPARE(bar->itemNames(),
+             (QStringList{"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste",
+                          "EditClear", "UntitledMenu0", "EditSelectAll"}));
+}
+
+void TestMenus::shortcutsAndRoles()
+{
+    std::unique_ptr<MenuBar> bar(MenuBar::MenuBar1(nullptr));
+    QCOMPARE(bar->item("FileQuit")->shortcut(), QKeySequence("Ctrl+Q"));
+    QCOMPARE(bar->item("EditUndo")->shortcut(), QKeySequence("Ctrl+Z"));
+    QCOMPARE(bar->item("EditCut")->shortcut(), QKeySequence("Ctrl+X"));
+    QCOMPARE(bar->item("EditCopy")->shortcut(), QKeySequence("Ctrl+C"));
+    QCOMPARE(bar->item("EditPaste")->shortcut(), QKeySequence("Ctrl+V"));
+    QCOMPARE(bar->item("EditSelectAll")->shortcut(), QKeySequence("Ctrl+A"));
+    int withShortcut = 0;
+    for (const QString &name : bar->itemNames()) {
+        if (QAction *action = bar->item(name); action && !action->shortcut().isEmpty())
+            ++withShortcut;
+    }
+    QCOMPARE(withShortcut, 6);
+    QCOMPARE(bar->item("FileQuit")->menuRole(), QAction::QuitRole);
+    QCOMPARE(bar->item("mPrefs")->menuRole(), QAction::PreferencesRole);
+    QCOMPARE(bar->item("mAbout")->menuRole(), QAction::NoRole);
+}
+
+void TestMenus::commandGoesToFrontWindowThenApplication()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    App app(env.folder());
+    Main *main = SingleInstance<Main>::get();
+    MenuBar *bar = main->menuBar1();
+    // The main window has no handler for About: the application object takes it.
+    QVERIFY(bar->dispatch("mAbout", main));
+    QVERIFY(SingleInstance<About>::existing());
+    // With no window in front only the application object is asked.
+    QVERIFY(!bar->dispatch("mEditSite", nullptr));
+    // Items nobody handles are disabled.
+    bar->enableItems(nullptr);
+    QVERIFY(!bar->item("mNewCategory")->isEnabled());
+    QVERIFY(bar->item("mOpenMain")->isEnabled());
+}
+
+void TestMenus::editCommandsWorkOnFocusedField()
+{
+    std::unique_ptr<MenuBar> bar(MenuBar::EditBar(nullptr));
+    QWidget window;
+    auto *field = new QLineEdit("hello world", &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    bar->enableItems(&window);
+    QVERIFY(!bar->item("EditCut")->isEnabled());
+    QVERIFY(bar->item("EditSelectAll")->isEnabled());
+    QVERIFY(bar->dispatch("EditSelectAll", &window));
+    bar->enableItems(&window);
+    QVERIFY(bar->item("EditCopy")->isEnabled());
+    QVERIFY(bar->dispatch("EditCut", &window));
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hello world"));
+    QVERIFY(bar->dispatch("EditUndo", &window));
+    QCOMPARE(field->text(), QStringLiteral("hello world"));
+}
+
+void TestMenus::mainWindowShowsMenuBar1()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    Main *main = SingleInstance<Main>::get();
+    QCOMPARE(main->menuBar(), main->menuBar1());
+    QVERIFY(main->menuBar1()->item("mUpdateOneSite"));
+    About *about = SingleInstance<About>::get();
+    QVERIFY(!about->findChild<QMenuBar *>());
+}
+
+void TestMenus::aboutWindow()
+{
+    About *about = SingleInstance<About>::get();
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Tallyhawk"));
+    QCOMPARE(about->size(), QSize(428, 260));
+    QCOMPARE(about->versionLabel()->text(), QStringLiteral("Version: " TALLYHAWK_VERSION));
+    QCOMPARE(about->linkLabel()->text(), code::kHomePage);
+    QCOMPARE(about->linkLabel()->geometry(), QRect(9, 157, 400, 31));
+    QCOMPARE(about->linkLabel()->palette().color(QPalette::WindowText), QColor(10, 26, 255));
+    QCOMPARE(about->findChild<QLabel *>("StaticText5")->font().pointSize(), 24);
+    QVERIFY(!about->linkLabel()->accessibleName().isEmpty());
+}
+
+void TestMenus::linkOpensOnReleaseAnywhere()
+{
+    About *about = SingleInstance<About>::get();
+    about->show();
+    LinkLabel *link = about->linkLabel();
+    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
+    // Released far outside the label: the press grabbed the mouse, so the label still gets it.
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-200, 300));
+    QCOMPARE(m_platform->opened, QList<QUrl>{QUrl(code::kHomePage)});
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(m_platform->opened.size(), 1); // a release without a press does nothing
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(m_platform->opened.size(), 2);
+    QTest::keyClick(link, Qt::Key_Return);
+    QCOMPARE(m_platform->opened.size(), 3);
+}
+
+void TestMenus::hintWindows_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("labelSize");
+    QTest::addColumn<QString>("textStart");
+    QTest::newRow("Hint1") << 1 << "Hint - Click Update" << QSize(212, 89) << QSize(172, 75)
+                           << "Click the \"Update\" button, and Tallyhawk will fetch";
+    QTest::newRow("Hint2") << 2 << "Hint - Categories" << QSize(212, 109) << QSize(172, 95)
+                           << "Switch to the next category";
+    QTest::newRow("Hint3") << 3 << "Hint - Graphs" << QSize(393, 143) << QSize(353, 119)
+                           << "Alexa updates once per day.";
+}
+
+void TestMenus::hintWindows()
+{
+    QFETCH(int, which);
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    QFETCH(QSize, labelSize);
+    QFETCH(QString, textStart);
+    HintWindow *hint = nullptr;
+    if (which == 1)
+        hint = SingleInstance<Hint1>::get();
+    else if (which == 2)
+        hint = SingleInstance<Hint2>::get();
+    else
+        hint = SingleInstance<Hint3>::get();
+    QCOMPARE(hint->windowTitle(), title);
+    QCOMPARE(hint->size(), size);
+    QCOMPARE(hint->label()->size(), labelSize);
+    QCOMPARE(hint->label()->pos(), QPoint(20, 14));
+    QVERIFY(hint->label()->text().startsWith(textStart));
+    QVERIFY(hint->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (which == 3)
+        QVERIFY(hint->label()->text().contains("another update.\n\nAfter a few days"));
+}
+
+void TestMenus::firstRunHints()
+{
+    TestEnvironment env;
+    App app(env.folder());
+    app.Event_Open();
+    QVERIFY(code::FirstRun);
+    QVERIFY(code::Hint1Open);
+    QVERIFY(SingleInstance<Hint1>::existing()->isVisible());
+
+    code::AdvanceHints();
+    QCOMPARE(code::HintCounter, 2);
+    QVERIFY(!code::Hint1Open);
+    QVERIFY(!SingleInstance<Hint1>::existing());
+    QVERIFY(code::Hint2Open);
+    QCOMPARE(SingleInstance<Hint2>::existing()->height(), 109);
+
+    code::AdvanceHints();
+    QVERIFY(!code::Hint2Open);
+    QVERIFY(!SingleInstance<Hint2>::existing());
+    QVERIFY(SingleInstance<Hint3>::existing()->isVisible());
+    QCOMPARE(SingleInstance<Hint3>::existing()->height(), 143);
+
+    code::AdvanceHints();
+    QCOMPARE(code::HintCounter, 4);
+    QVERIFY(SingleInstance<Hint3>::existing()->isVisible());
+    QVERIFY(!SingleInstance<Hint2>::existing());
+
+    // The main window reopened during a first run shows Hint1 again.
+    SingleInstance<Main>::existing()->close();
+    QVERIFY(!SingleInstance<Hint1>::existing());
+    QVERIFY(app.handleMenuCommand("mOpenMain"));
+    QVERIFY(code::Hint1Open);
+}
+
+void TestMenus::closedHintIsNotClosedAgain()
+{
+    TestEnvironment env;
+    code::FirstRun = true;
+    code::HintCounter = 1;
+    SingleInstance<Hint1>::get()->show();
+    SingleInstance<Hint1>::existing()->close();
+    QVERIFY(!code::Hint1Open);
+    code::AdvanceHints();
+    QVERIFY(!SingleInstance<Hint1>::existing());
+    QVERIFY(code::Hint2Open);
+}
+
+void TestMenus::laterRunShowsNoHint()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    App app(env.folder());
+    app.Event_Open();
+    QVERIFY(!SingleInstance<Hint1>::existing());
+    QVERIFY(!code::Hint1Open);
+    SingleInstance<Main>::existing()->close();
+    QVERIFY(app.handleMenuCommand("mOpenMain"));
+    QVERIFY(!SingleInstance<Hint1>::existing());
+}
+
+TALLYHAWK_TEST_MAIN(TestMenus)
+#include "tst_menus.moc"
