@@ -5,12 +5,16 @@
 #include "SiteListView.h"
 #include "app/AnchoredPanel.h"
 #include "app/Code.h"
+#include "app/HttpClient.h"
 #include "app/Platform.h"
 #include "app/SingleInstance.h"
 #include "app/SqlConnection.h"
 #include "menus/Hint1.h"
+#include "menus/Hints.h"
 #include "menus/MenuBar.h"
 #include "tracking/RankLog.h"
+#include "tracking/RankReply.h"
+#include "tracking/RankRequest.h"
 #include "util/DateStamp.h"
 #include "util/NumberFormat.h"
 #include "util/TextNumber.h"
@@ -96,7 +100,17 @@ void Main::CreateControls()
     setTabOrder(m_pbGoAlexa, m_pbGoToSite);
     setTabOrder(m_pbGoToSite, m_siteList);
 
+    m_alexaAPI = new HttpClient(this);
+    m_alexaAPI->setObjectName(QStringLiteral("AlexaAPI"));
+    m_fetchChart = new HttpClient(this);
+    m_fetchChart->setObjectName(QStringLiteral("FetchChart"));
+
     connect(m_pmCategory, &QComboBox::currentIndexChanged, this, &Main::pmCategory_Change);
+    connect(m_pbUpdate, &QPushButton::clicked, this, &Main::pbUpdate_Action);
+    connect(m_alexaAPI, &HttpClient::pageReceived, this,
+            [this](const QString &url, int status, const HttpClient::Headers &,
+                   const QByteArray &content) { AlexaAPI_PageReceived(url, status, content); });
+    connect(m_alexaAPI, &HttpClient::failed, this, &Main::AlexaAPI_Failed);
 }
 
 void Main::Event_Open()
@@ -279,13 +293,15 @@ std::optional<QColor> Main::SiteList_CellTextPaint(int row) const
                                m_model->cell(row, code::kHalo), m_model->cell(row, kJumpColumn));
 }
 
-bool Main::hasMenuHandler(const QString &) const
+bool Main::hasMenuHandler(const QString &item) const
 {
-    return false;
+    return item == QLatin1String("mUpdateOneSite");
 }
 
-bool Main::handleMenuCommand(const QString &)
+bool Main::handleMenuCommand(const QString &item)
 {
+    if (item == QLatin1String("mUpdateOneSite"))
+        return _mUpdateOneSite_Action();
     return false;
 }
 
@@ -304,4 +320,130 @@ void Main::Event_EnableMenuItems(MenuBar &bar)
         enable(name, siteSelected);
     for (const char *name : {"mChangeCategory", "mDeleteCategory", "mAddSite"})
         enable(name, categorySelected);
+}
+
+void Main::pbUpdate_Action()
+{
+    if (m_model->rowCount() == 0) {
+        Platform::instance().message(this, QStringLiteral("No sites to update. Please add some."));
+        return;
+    }
+    StartUpdateProcess();
+    if (code::FirstRun)
+        code::AdvanceHints();
+}
+
+void Main::StartUpdateProcess()
+{
+    // The run visits the sites from the best rank to the worst, as they stood before it.
+    m_siteList->setSortColumn(code::kRankDisplay);
+    m_siteList->setSortDirection(Qt::AscendingOrder);
+    m_siteList->sortRows();
+    m_siteList->setSelectedRow(0);
+    DisableWindow();
+    UpdateOne = false;
+    sendRankRequest(0);
+}
+
+void Main::sendRankRequest(int row)
+{
+    m_requestedSiteId = m_model->cell(row, code::kSiteID);
+    m_alexaAPI->get(code::RankRequestUrl(m_model->cell(row, code::kSiteURL)));
+}
+
+void Main::AlexaAPI_PageReceived(const QString &, int, const QByteArray &content)
+{
+    // The selected row is the run's cursor; a reply for a site that is no longer there is
+    // dropped rather than written to another site.
+    const int row = m_siteList->selectedRow();
+    if (row < 0 || m_model->cell(row, code::kSiteID) != m_requestedSiteId) {
+        EnableWindow();
+        return;
+    }
+    const qint32 rank = code::ReadRankReply(QString::fromUtf8(content));
+    const QString today = code::DateStamp();
+    const qint64 delta = qint64(rank) - code::NumericValue(m_model->cell(row, code::kRank));
+    m_model->setCell(row, code::kRank, QString::number(rank));
+    m_model->setCell(row, code::kRankDisplay, code::FormatRank(rank));
+    m_model->setCell(row, code::kLastUpdate, today);
+
+    if (UpdateOne) {
+        SaveRank(row);
+        EnableWindow();
+        return;
+    }
+    m_model->setCell(row, code::kDeltaDisplay, code::FormatChange(double(delta)));
+    m_model->setCell(row, code::kDelta, QString::number(delta));
+    SaveRank(row);
+
+    if (row == m_model->rowCount() - 1) {
+        LookForJumps();
+        SaveCategoryDate();
+    } else {
+        m_siteList->setSelectedRow(row + 1);
+        sendRankRequest(row + 1);
+    }
+}
+
+void Main::AlexaAPI_Failed(const QString &url, const QString &error)
+{
+    // Without a page the run cannot move on; the user gets the window back and can start
+    // the run again, every site already done being logged.
+    const int row = m_siteList->selectedRow();
+    const QString site = row >= 0 && m_model->cell(row, code::kSiteID) == m_requestedSiteId
+                             ? m_model->cell(row, code::kSiteURL)
+                             : url;
+    Platform::instance().message(this, QStringLiteral("Couldn't get the rank of %1 from the rank "
+                                                      "service.\n\n%2")
+                                           .arg(site, error));
+    EnableWindow();
+}
+
+bool Main::_mUpdateOneSite_Action()
+{
+    const int row = m_siteList->selectedRow();
+    if (row < 0)
+        return true;
+    const QString question = QStringLiteral("Are you sure that you want to update ") +
+                             m_model->cell(row, code::kSiteName) + QStringLiteral("?");
+    if (!Platform::instance().question(this, question, false))
+        return true;
+    DisableWindow();
+    UpdateOne = true;
+    sendRankRequest(row);
+    return true;
+}
+
+void Main::SaveRank(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    RankLog::SaveRank(*db, m_model->cell(row, code::kRank), m_model->cell(row, code::kDelta),
+                      m_model->cell(row, code::kSiteID));
+}
+
+void Main::SaveCategoryDate()
+{
+    RankLog::SaveCategoryDate(*db, selectedCategoryTag());
+    if (!UpdateOne)
+        m_pbUpdate->setEnabled(false);
+    EnableWindow();
+}
+
+void Main::LookForJumps()
+{
+    if (!NewCategory) {
+        QList<qint64> ranks;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            ranks << code::NumericValue(m_model->cell(row, code::kRank));
+        const QStringList markers = RankLog::JumpMarkers(ranks);
+        for (int row = 0; row < markers.size(); ++row) {
+            if (!markers.at(row).isEmpty())
+                m_model->setCell(row, kJumpColumn, markers.at(row));
+        }
+    }
+    m_siteList->setSortColumn(code::kRankDisplay);
+    m_siteList->setSortDirection(Qt::AscendingOrder);
+    m_siteList->sortRows();
+    m_siteList->setSelectedRow(0);
 }

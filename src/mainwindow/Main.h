@@ -8,6 +8,7 @@
 #include <optional>
 
 class AnchoredPanel;
+class HttpClient;
 class MenuBar;
 class QComboBox;
 class QPushButton;
@@ -31,11 +32,22 @@ public:
     SiteListModel *siteModel() const { return m_model; }
     MenuBar *menuBar1() const { return m_menuBar; }
     bool newCategory() const { return NewCategory; }
+    bool updateOne() const { return UpdateOne; }
+    HttpClient *AlexaAPI() const { return m_alexaAPI; }
+    HttpClient *FetchChart() const { return m_fetchChart; }
 
     void LoadCategories();
     void LoadSites(const QString &categoryId);
     void DisableWindow();
     void EnableWindow();
+
+    void pbUpdate_Action();
+    void StartUpdateProcess();
+    void AlexaAPI_PageReceived(const QString &url, int status, const QByteArray &content);
+    bool _mUpdateOneSite_Action();
+    void SaveRank(int row);
+    void SaveCategoryDate();
+    void LookForJumps();
 
     bool SiteList_CompareRows(int row1, int row2, int column, int &result) const;
     std::optional<QColor> SiteList_CellTextPaint(int row) const;
@@ -56,6 +68,8 @@ private:
     void pmCategory_Change(int index);
     void restoreGeometryFromSettings();
     QString selectedCategoryTag() const;
+    void sendRankRequest(int row);
+    void AlexaAPI_Failed(const QString &url, const QString &error);
 
     AnchoredPanel *m_panel = nullptr;
     QComboBox *m_pmCategory = nullptr;
@@ -66,6 +80,9 @@ private:
     SiteListModel *m_model = nullptr;
     SiteListView *m_siteList = nullptr;
     MenuBar *m_menuBar = nullptr;
+    HttpClient *m_alexaAPI = nullptr;
+    HttpClient *m_fetchChart = nullptr;
+    QString m_requestedSiteId; // the site whose rank request is in flight
 
     std::unique_ptr<SqlConnection> db;
     bool m_connected = false;

@@ -1,0 +1,34 @@
+#include "Endpoints.h"
+
+#include <QtGlobal>
+
+namespace {
+
+QString fromEnvironment(const char *variable, const QString &fallback)
+{
+    QString base = qEnvironmentVariable(variable).trimmed();
+    if (base.isEmpty())
+        return fallback;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QString &rankBase()
+{
+    static QString base =
+        fromEnvironment("TALLYHAWK_RANK_SERVICE", QStringLiteral("http://data.alexa.com"));
+    return base;
+}
+
+} // namespace
+
+QString Endpoints::rankService()
+{
+    return rankBase();
+}
+
+void Endpoints::setRankService(const QString &base)
+{
+    rankBase() = base;
+}

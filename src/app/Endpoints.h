@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Where the partner services are: a scheme, a host and an optional port each, read once from
+// the environment when first asked.
+class Endpoints
+{
+public:
+    // The rank data service: TALLYHAWK_RANK_SERVICE, by default the historical endpoint.
+    static QString rankService();
+    static void setRankService(const QString &base);
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QNetworkAccessManager;
+
+// An HTTP client control: one request at a time; starting a request abandons the one in
+// flight, whose reply is then never delivered. A whole page, whatever its status, arrives
+// through pageReceived; a request that brings no page (no connection, no reply in time)
+// reports failed instead.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Headers = QList<QNetworkReply::RawHeaderPair>;
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    void get(const QString &url);
+    // A POST without a body; the parameters travel in the URL.
+    void post(const QString &url);
+    // The time a request may take to bring its whole page.
+    void setTimeout(int milliseconds) { m_timer.setInterval(milliseconds); }
+    bool isBusy() const { return !m_reply.isNull(); }
+
+    // The URL text as it goes on the wire: spaces and "#" are escaped, since neither can travel
+    // in a request line; everything else is sent as written.
+    static QUrl requestUrl(const QString &url);
+
+Q_SIGNALS:
+    void pageReceived(const QString &url, int status, const HttpClient::Headers &headers,
+                      const QByteArray &content);
+    void failed(const QString &url, const QString &error);
+
+private:
+    void start(QNetworkReply *reply, const QString &url);
+    void abandon();
+    void finished();
+    void timedOut();
+
+    QNetworkAccessManager *m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QString m_url;
+    QTimer m_timer;
+};

@@ -1,0 +1,12 @@
+#include "RankRequest.h"
+
+#include "app/Endpoints.h"
+
+namespace code {
+
+QString RankRequestUrl(const QString &siteUrl)
+{
+    return Endpoints::rankService() + QStringLiteral("/data?cli=10&url=") + siteUrl;
+}
+
+} // namespace code

@@ -1,0 +1,68 @@
+#include "RankReplies.h"
+#include "TestEnvironment.h"
+#include "tracking/RankReply.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+class TestRankReply : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void read_data();
+    void read();
+};
+
+void TestRankReply::read_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint32>("rank");
+    const qint32 none = code::kNoRank;
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ALEXA VER=\"0.9\">";
+
+    QTest::newRow("known site") << RankReplies::known("example.com", 20162) << 20162;
+    QTest::newRow("small site, no country") << RankReplies::known("tiny.example", 7654321, false)
+                                            << 7654321;
+    QTest::newRow("unknown: root alone") << RankReplies::unknownRoot("nobody.example") << none;
+    QTest::newRow("unknown: 404 line") << RankReplies::unknown404() << none;
+    QTest::newRow("plain Okay") << QByteArray("Okay") << none;
+    QTest::newRow("empty body") << QByteArray() << none;
+    QTest::newRow("HTML 404 page")
+        << QByteArray("<html><head><title>404 Not Found</title></head><body>Not Found</body></html>")
+        << none;
+    QTest::newRow("empty SD, capitals") << head + "<SD></SD></ALEXA>" << none;
+    QTest::newRow("empty SD, line feed") << head + "<sd>\n</sd></ALEXA>" << none;
+    // A carriage return is no empty-SD form: the reply is read and holds no popularity.
+    QTest::newRow("SD with CRLF") << head + "<SD>\r\n</SD></ALEXA>" << 0;
+    QTest::newRow("popularity 42") << head + "<SD><POPULARITY TEXT=\"42\"/></SD></ALEXA>" << 42;
+    QTest::newRow("any letter case") << head + "<SD><Popularity TEXT=\"42\"/></SD></ALEXA>" << 42;
+    QTest::newRow("no popularity") << head + "<SD><REACH RANK=\"5\"/></SD></ALEXA>" << 0;
+    QTest::newRow("empty TEXT") << head + "<SD><POPULARITY TEXT=\"\"/></SD></ALEXA>" << 0;
+    QTest::newRow("no TEXT") << head + "<SD><POPULARITY/></SD></ALEXA>" << 0;
+    QTest::newRow("leading number") << head + "<SD><POPULARITY TEXT=\"12abc\"/></SD></ALEXA>" << 12;
+    QTest::newRow("last popularity wins")
+        << head + "<SD><POPULARITY TEXT=\"5\"/>x<POPULARITY TEXT=\"7\"/></SD></ALEXA>" << 7;
+    QTest::newRow("only first SD is read")
+        << head + "<SD><REACH RANK=\"1\"/></SD><SD><POPULARITY TEXT=\"9\"/></SD></ALEXA>" << 0;
+    QTest::newRow("DELTA has no influence")
+        << head + "<SD><POPULARITY TEXT=\"300\"/><RANK DELTA=\"-999\"/></SD></ALEXA>" << 300;
+    QTest::newRow("largest rank") << head + "<SD><POPULARITY TEXT=\"2147483647\"/></SD></ALEXA>"
+                                  << 2147483647;
+    // Replies the service never sends, read as holding no rank.
+    QTest::newRow("malformed XML") << head + "<SD><POPULARITY TEXT=\"42\"></SD>" << none;
+    QTest::newRow("SD not under ALEXA")
+        << QByteArray("<OTHER><SD><POPULARITY TEXT=\"42\"/></SD></OTHER>") << none;
+    QTest::newRow("TEXT beyond 32 bits")
+        << head + "<SD><POPULARITY TEXT=\"2147483648\"/></SD></ALEXA>" << none;
+}
+
+void TestRankReply::read()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(qint32, rank);
+    QCOMPARE(code::ReadRankReply(QString::fromUtf8(content)), rank);
+}
+
+QTEST_GUILESS_MAIN(TestRankReply)
+#include "tst_rankreply.moc"

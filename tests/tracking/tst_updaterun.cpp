@@ -1,0 +1,465 @@
+#include "RankReplies.h"
+#include "ScriptedHttpServer.h"
+#include "ScriptedPlatform.h"
+#include "TestEnvironment.h"
+#include "app/App.h"
+#include "app/Code.h"
+#include "app/Endpoints.h"
+#include "app/HttpClient.h"
+#include "app/SingleInstance.h"
+#include "app/SqlConnection.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SiteListModel.h"
+#include "mainwindow/SiteListView.h"
+#include "menus/Hint2.h"
+#include "tracking/RankReply.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+// The three sites of the fixture category, by the rank each held before today.
+const QByteArray kSiteA = "a.example";
+const QByteArray kSiteB = "http://b.example/path";
+const QByteArray kSiteC = "c.example/x y?p=1&q=2:3";
+} // namespace
+
+class TestUpdateRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fullRun();
+    void requestBytes_data();
+    void requestBytes();
+    void repliesWithoutRank_data();
+    void repliesWithoutRank();
+    void sameDayKeepsOneRow();
+    void updateOneSite();
+    void updateOneSiteAnsweredNo();
+    void updatePressedAgainRestarts();
+    void updateOneSiteDuringRunEndsIt();
+    void noReplyInTime();
+    void refusedConnection();
+    void replyForARowThatChanged();
+    void firstRunAdvancesHints();
+    void emptyListHasNothingToUpdate();
+
+private:
+    void answerRanks(QHash<QByteArray, qint64> ranks);
+    QByteArray siteOf(const QByteArray &target) const;
+    void waitForIdle();
+    QStringList column(int column) const;
+    RecordSet select(const QString &sql) const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<App> m_app;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    ScriptedPlatform *m_platform = nullptr;
+    Main *m_main = nullptr;
+};
+
+void TestUpdateRun::init()
+{
+    m_platform = ScriptedPlatform::install();
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->createDatabase();
+    m_app = std::make_unique<App>(m_env->folder());
+    m_server = std::make_unique<ScriptedHttpServer>();
+    Endpoints::setRankService(m_server->base());
+
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    QVERIFY(db.databaseConnect());
+    const QStringList statements = {
+        "Insert into Category (ID, Name, LastUpdate) values (6, 'Run', '2013-03-04')",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (201, 'A', '" + kSiteA + "', '2013-03-04', 6)",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (202, 'C', '" + kSiteC + "', '2013-03-04', 6)",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (203, 'B', '" + kSiteB + "', '2013-03-04', 6)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 10, 1, 201)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 30, 3, 202)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 20, 20, 203)",
+    };
+    for (const QString &statement : statements)
+        QVERIFY2(db.execute(statement), qPrintable(db.errorMessage()));
+    QVERIFY(db.commit());
+
+    m_main = SingleInstance<Main>::get();
+    m_main->pmCategory()->setCurrentIndex(m_main->pmCategory()->findText("Run"));
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+}
+
+void TestUpdateRun::cleanup()
+{
+    m_main = nullptr;
+    TestEnvironment::closeAllWindows();
+    m_server.reset();
+    m_app.reset();
+    m_env.reset();
+    ScriptedPlatform::uninstall();
+}
+
+// The domain the service names in its reply.
+static QByteArray domainOf(const QByteArray &site)
+{
+    return QUrl::fromUserInput(QString::fromUtf8(site)).host().toUtf8();
+}
+
+QByteArray TestUpdateRun::siteOf(const QByteArray &target) const
+{
+    const QByteArray prefix = "/data?cli=10&url=";
+    return target.startsWith(prefix) ? QByteArray::fromPercentEncoding(target.mid(prefix.size()))
+                                     : QByteArray();
+}
+
+void TestUpdateRun::answerRanks(QHash<QByteArray, qint64> ranks)
+{
+    m_server->setScript([this, ranks](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
+        const QByteArray site = siteOf(target);
+        if (!ranks.contains(site))
+            return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::unknownRoot(domainOf(site))};
+        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), ranks.value(site))};
+    });
+}
+
+void TestUpdateRun::waitForIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->SiteList()->isEnabled(), 10000);
+}
+
+QStringList TestUpdateRun::column(int column) const
+{
+    QStringList cells;
+    for (int row = 0; row < m_main->siteModel()->rowCount(); ++row)
+        cells << m_main->siteModel()->cell(row, column);
+    return cells;
+}
+
+RecordSet TestUpdateRun::select(const QString &sql) const
+{
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    if (!db.databaseConnect())
+        return {};
+    return db.select(sql).value_or(RecordSet());
+}
+
+void TestUpdateRun::fullRun()
+{
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    QList<int> selectedAtRequest;
+    QList<bool> lockedAtRequest;
+    connect(m_server.get(), &ScriptedHttpServer::requestArrived, this, [&] {
+        selectedAtRequest << m_main->SiteList()->selectedRow();
+        lockedAtRequest << !m_main->pmCategory()->isEnabled();
+    });
+    // A sort by another column beforehand does not change the order of the run.
+    m_main->SiteList()->setSortColumn(code::kSiteName);
+    m_main->SiteList()->sortRows();
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    QVERIFY(!m_main->SiteList()->isEnabled());
+    waitForIdle();
+
+    QCOMPARE(m_server->targets.size(), 3);
+    QCOMPARE(siteOf(m_server->targets.at(0)), kSiteA);
+    QCOMPARE(siteOf(m_server->targets.at(1)), kSiteB);
+    QCOMPARE(siteOf(m_server->targets.at(2)), kSiteC);
+    QCOMPARE(selectedAtRequest, (QList<int>{0, 1, 2}));
+    QCOMPARE(lockedAtRequest, (QList<bool>{true, true, true}));
+
+    // Sorted by the new ranks: 10, 25, 35; the overtaken row is red, the overtaking one blue.
+    QCOMPARE(column(code::kSiteName), (QStringList{"A", "C", "B"}));
+    QCOMPARE(column(code::kRankDisplay), (QStringList{"10", "25", "35"}));
+    QCOMPARE(column(code::kRank), (QStringList{"10", "25", "35"}));
+    QCOMPARE(column(code::kDeltaDisplay), (QStringList{"", "-5", "15"}));
+    QCOMPARE(column(code::kDelta), (QStringList{"0", "-5", "15"}));
+    QCOMPARE(column(code::kLastUpdate), (QStringList{"2013-03-05", "2013-03-05", "2013-03-05"}));
+    QCOMPARE(column(100), (QStringList{"", "blue", "red"}));
+    QCOMPARE(m_main->SiteList()->selectedRow(), 0);
+    QVERIFY(!m_main->pbUpdate()->isEnabled());
+    QVERIFY(m_main->pmCategory()->isEnabled());
+    QVERIFY(m_main->SiteList()->isEnabled());
+
+    const RecordSet log = select("Select * from Log where LogDate='2013-03-05' order by ID");
+    QCOMPARE(log.count(), 3);
+    QCOMPARE(log.integer(0, "SiteID"), 201);
+    QCOMPARE(log.integer(0, "MyDelta"), 0);
+    QCOMPARE(log.integer(1, "SiteID"), 203);
+    QCOMPARE(log.integer(1, "Rank"), 35);
+    QCOMPARE(log.integer(1, "MyDelta"), 15);
+    QCOMPARE(log.integer(2, "Rank"), 25);
+    QCOMPARE(log.integer(2, "MyDelta"), -5);
+    QCOMPARE(select("Select * from Site where LastUpdate='2013-03-05'").count(), 3);
+    QCOMPARE(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+             QStringLiteral("2013-03-05"));
+    QVERIFY(!code::FirstRun);
+}
+
+void TestUpdateRun::requestBytes_data()
+{
+    QTest::addColumn<QString>("siteUrl");
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::newRow("scheme and path") << "https://www.example.com/a/b/"
+                                     << QByteArray("GET /data?cli=10&url=https://www.example.com/a/b/ HTTP/1.1");
+    QTest::newRow("query characters") << "shop.example/?a=1&b=2:3"
+                                      << QByteArray("GET /data?cli=10&url=shop.example/?a=1&b=2:3 HTTP/1.1");
+    QTest::newRow("space") << "my site.example"
+                           << QByteArray("GET /data?cli=10&url=my%20site.example HTTP/1.1");
+}
+
+void TestUpdateRun::requestBytes()
+{
+    QFETCH(QString, siteUrl);
+    QFETCH(QByteArray, requestLine);
+    answerRanks({});
+    m_main->siteModel()->setCell(0, code::kSiteURL, siteUrl);
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(true);
+    QVERIFY(m_main->_mUpdateOneSite_Action());
+    waitForIdle();
+    QCOMPARE(m_server->requestHeads.size(), 1);
+    const QByteArray head = m_server->requestHeads.constFirst();
+    QCOMPARE(head.left(head.indexOf("\r\n")), requestLine);
+    QVERIFY(head.contains("\r\nHost: 127.0.0.1:"));
+}
+
+void TestUpdateRun::repliesWithoutRank_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("unknown root") << 200 << RankReplies::unknownRoot("b.example");
+    QTest::newRow("unknown 404 line") << 200 << RankReplies::unknown404();
+    QTest::newRow("Okay") << 200 << QByteArray("Okay");
+    QTest::newRow("HTML 404") << 404 << QByteArray("<html><title>404</title></html>");
+    QTest::newRow("empty body") << 200 << QByteArray();
+    QTest::newRow("malformed XML") << 200 << QByteArray("<ALEXA><SD><POPULARITY TEXT=\"5\"></SD>");
+}
+
+void TestUpdateRun::repliesWithoutRank()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
+        const QByteArray site = siteOf(target);
+        if (site == kSiteB)
+            return ScriptedHttpServer::Reply{status, "text/xml", body};
+        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), site == kSiteA ? 11 : 31)};
+    });
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_server->targets.size(), 3); // the run went on past the site
+    QCOMPARE(column(code::kSiteName), (QStringList{"A", "C", "B"}));
+    QCOMPARE(m_main->siteModel()->cell(2, code::kRankDisplay), QStringLiteral("999,999,999"));
+    QCOMPARE(m_main->siteModel()->cell(2, code::kDelta), QString::number(999999999 - 20));
+    QCOMPARE(select("Select * from Log where SiteID=203").count(), 1); // yesterday's only
+    QCOMPARE(select("Select LastUpdate from Site where ID=203").text(0, "LastUpdate"),
+             QStringLiteral("2013-03-04"));
+    QCOMPARE(select("Select * from Log where LogDate='2013-03-05'").count(), 2);
+}
+
+void TestUpdateRun::sameDayKeepsOneRow()
+{
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    answerRanks({{kSiteB, 40}});
+    m_main->SiteList()->setSelectedRow(2); // B
+    m_platform->answerNext(true);
+    m_main->_mUpdateOneSite_Action();
+    waitForIdle();
+    const RecordSet log = select("Select * from Log where SiteID=203 and LogDate='2013-03-05'");
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.integer(0, "Rank"), 40);
+    QCOMPARE(log.integer(0, "MyDelta"), 15);
+}
+
+void TestUpdateRun::updateOneSite()
+{
+    // B held 20 with a change of 20; its new rank is 15.
+    answerRanks({{kSiteB, 15}});
+    const QStringList order = column(code::kSiteName);
+    m_main->SiteList()->setSelectedRow(1);
+    QCOMPARE(m_main->siteModel()->cell(1, code::kSiteName), QStringLiteral("B"));
+    m_platform->answerNext(true);
+    QVERIFY(m_main->_mUpdateOneSite_Action());
+    QCOMPARE(m_platform->questions, QStringList{"Are you sure that you want to update B?"});
+    QCOMPARE(m_platform->questionDefaults, QList<bool>{false});
+    QVERIFY(!m_main->SiteList()->isEnabled());
+    QVERIFY(m_main->updateOne());
+    waitForIdle();
+    QCOMPARE(column(code::kSiteName), order);
+    QCOMPARE(m_main->siteModel()->cell(1, code::kRankDisplay), QStringLiteral("15"));
+    QCOMPARE(m_main->siteModel()->cell(1, code::kRank), QStringLiteral("15"));
+    QCOMPARE(m_main->siteModel()->cell(1, code::kDeltaDisplay), QStringLiteral("20"));
+    QCOMPARE(m_main->siteModel()->cell(1, code::kDelta), QStringLiteral("20"));
+    QCOMPARE(m_main->siteModel()->cell(1, code::kLastUpdate), QStringLiteral("2013-03-05"));
+    QCOMPARE(m_main->SiteList()->selectedRow(), 1);
+    const RecordSet log = select("Select * from Log where LogDate='2013-03-05'");
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.integer(0, "Rank"), 15);
+    QCOMPARE(log.integer(0, "MyDelta"), 20);
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+    QVERIFY(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate") == "2013-03-04");
+}
+
+void TestUpdateRun::updateOneSiteAnsweredNo()
+{
+    answerRanks({});
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(false);
+    QVERIFY(m_main->_mUpdateOneSite_Action());
+    QVERIFY(m_main->SiteList()->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(m_server->targets.isEmpty());
+}
+
+void TestUpdateRun::updatePressedAgainRestarts()
+{
+    int requestsForB = 0;
+    m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
+        const QByteArray site = siteOf(target);
+        if (site == kSiteB && ++requestsForB == 1)
+            return std::nullopt; // held: the run waits here
+        const qint64 rank = site == kSiteA ? 10 : site == kSiteB ? 35 : 25;
+        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), rank)};
+    });
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    QCOMPARE(m_main->SiteList()->selectedRow(), 1);
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    m_server->release({200, "text/xml", RankReplies::known(kSiteB, 99)}); // abandoned: never read
+    QTest::qWait(50);
+    QList<QByteArray> sites;
+    for (const QByteArray &target : m_server->targets)
+        sites << siteOf(target);
+    QCOMPARE(sites, (QList<QByteArray>{kSiteA, kSiteB, kSiteA, kSiteB, kSiteC}));
+    QCOMPARE(column(code::kRank), (QStringList{"10", "25", "35"}));
+    // A's second fetch shows no change against the rank fetched moments before; its Log row
+    // keeps the change first stored today.
+    QCOMPARE(m_main->siteModel()->cell(0, code::kDelta), QStringLiteral("0"));
+    QCOMPARE(select("Select * from Log where LogDate='2013-03-05'").count(), 3);
+    QVERIFY(!m_main->pbUpdate()->isEnabled());
+}
+
+void TestUpdateRun::updateOneSiteDuringRunEndsIt()
+{
+    int requestsForB = 0;
+    m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
+        const QByteArray site = siteOf(target);
+        if (site == kSiteB && ++requestsForB == 1)
+            return std::nullopt;
+        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), site == kSiteA ? 12 : 5)};
+    });
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    m_platform->answerNext(true);
+    m_main->_mUpdateOneSite_Action();
+    waitForIdle();
+    QCOMPARE(m_server->targets.size(), 3);
+    QCOMPARE(column(code::kSiteName), (QStringList{"A", "B", "C"})); // not re-sorted
+    QCOMPARE(column(code::kRank), (QStringList{"12", "5", "30"}));
+    QCOMPARE(column(100), (QStringList{"", "", ""}));
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+    QCOMPARE(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+             QStringLiteral("2013-03-04"));
+}
+
+void TestUpdateRun::noReplyInTime()
+{
+    m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
+        const QByteArray site = siteOf(target);
+        if (site == kSiteB)
+            return std::nullopt; // never answers
+        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), 11)};
+    });
+    m_main->AlexaAPI()->setTimeout(300);
+    const QString message = "Couldn't get the rank of " + QString::fromUtf8(kSiteB) +
+                            " from the rank service.\n\nNo reply came within 0.3 seconds.";
+    m_platform->expectMessage(message);
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_platform->messages, QStringList{message});
+    QVERIFY(m_main->pmCategory()->isEnabled());
+    QCOMPARE(m_main->SiteList()->selectedRow(), 1);
+    QCOMPARE(select("Select * from Log where LogDate='2013-03-05'").count(), 1); // A stays logged
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+    QCOMPARE(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+             QStringLiteral("2013-03-04"));
+
+    // Update starts again from the first row.
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(siteOf(m_server->targets.at(2)), kSiteA);
+    QCOMPARE(m_server->targets.size(), 5);
+    QVERIFY(!m_main->pbUpdate()->isEnabled());
+}
+
+void TestUpdateRun::refusedConnection()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    Endpoints::setRankService(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    m_platform->expectMessage("Couldn't get the rank of a.example from the rank service.\n\n"
+                              "Connection refused");
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QVERIFY(m_main->pmCategory()->isEnabled());
+    QVERIFY(select("Select * from Log where LogDate='2013-03-05'").isEmpty());
+}
+
+void TestUpdateRun::replyForARowThatChanged()
+{
+    answerRanks({});
+    m_server->setScript([](const QByteArray &) { return std::nullopt; });
+    m_main->SiteList()->setSelectedRow(1);
+    m_platform->answerNext(true);
+    m_main->_mUpdateOneSite_Action();
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    // The site is deleted while its request is in flight; another site is selected in its place.
+    m_main->siteModel()->removeRow(1);
+    m_main->SiteList()->setSelectedRow(1);
+    m_server->release({200, "text/xml", RankReplies::known("b.example", 7)});
+    waitForIdle();
+    QCOMPARE(column(code::kRank), (QStringList{"10", "30"}));
+    QVERIFY(select("Select * from Log where LogDate='2013-03-05'").isEmpty());
+}
+
+void TestUpdateRun::firstRunAdvancesHints()
+{
+    code::FirstRun = true;
+    code::HintCounter = 1;
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    QCOMPARE(code::HintCounter, 2);
+    QVERIFY(code::Hint2Open);
+    QCOMPARE(m_server->targets.size(), 0); // the run is under way, its first request sent
+    waitForIdle();
+    code::FirstRun = false;
+}
+
+void TestUpdateRun::emptyListHasNothingToUpdate()
+{
+    code::FirstRun = true;
+    code::HintCounter = 1;
+    m_main->siteModel()->setRows({});
+    m_platform->expectMessage("No sites to update. Please add some.");
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(code::HintCounter, 1);
+    QVERIFY(!m_main->AlexaAPI()->isBusy());
+    code::FirstRun = false;
+}
+
+TALLYHAWK_TEST_MAIN(TestUpdateRun)
+#include "tst_updaterun.moc"
