@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace services
 {
@@ -26,6 +25,8 @@ QFont fontOfSize(int pixels)
 }
 
 } // namespace
+
+ChartPainter::ChartPainter(const ChartSpec &spec) : m_spec(spec), m_plot(computePlotArea()) {}
 
 QImage ChartPainter::image() const
 {
@@ -58,7 +59,7 @@ int ChartPainter::titleHeight() const
     return int(m_spec.titleLines.size()) * metrics.height() + kLabelGap;
 }
 
-QRectF ChartPainter::plotArea() const
+QRectF ChartPainter::computePlotArea() const
 {
     const QRect inside = QRect(QPoint(0, 0), m_spec.size).marginsRemoved(m_spec.margins);
     // The title takes what it needs above the plot, but leaves the plot at least a pixel.
@@ -165,23 +166,15 @@ QPointF ChartPainter::pointAt(const ChartSeries &series, qsizetype index) const
 
 void ChartPainter::drawSeries(QPainter &painter, const ChartSeries &series) const
 {
-    QPainterPath path;
-    bool drawing = false;
-    for (qsizetype i = 0; i < series.values.size(); ++i) {
-        if (!series.values.at(i)) {
-            drawing = false; // a gap ends the line; the next value starts a new one
-            continue;
-        }
-        const QPointF point = pointAt(series, i);
-        if (drawing)
-            path.lineTo(point);
-        else
-            path.moveTo(point);
-        drawing = true;
+    // Segment by segment, with round caps closing the corners: one stroked path through all
+    // the points crosses itself wherever the line doubles back, and filling that outline
+    // costs over ten times as much.
+    painter.setPen(QPen(series.color, kLineWidth, Qt::SolidLine, Qt::RoundCap));
+    for (qsizetype i = 1; i < series.values.size(); ++i) {
+        // A gap (no value) leaves out both segments that would touch it.
+        if (series.values.at(i - 1) && series.values.at(i))
+            painter.drawLine(pointAt(series, i - 1), pointAt(series, i));
     }
-    painter.setPen(QPen(series.color, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
 }
 
 } // namespace services

@@ -18,13 +18,13 @@ namespace services
 class ChartPainter
 {
 public:
-    explicit ChartPainter(const ChartSpec &spec) : m_spec(spec) {}
+    explicit ChartPainter(const ChartSpec &spec);
 
     QImage image() const;
     QByteArray png() const;
 
     // Where the data is drawn: the picture less the title and the margins.
-    QRectF plotArea() const;
+    QRectF plotArea() const { return m_plot; }
 
 private:
     // Where one axis label goes: its tick mark and the box its text is centred in.
@@ -34,6 +34,7 @@ private:
     };
 
     int titleHeight() const;
+    QRectF computePlotArea() const;
     void drawTitle(QPainter &painter) const;
     void drawAxis(QPainter &painter, const ChartAxis &axis) const;
     void drawLabels(QPainter &painter, const ChartAxis &axis) const;
@@ -42,6 +43,7 @@ private:
     QPointF pointAt(const ChartSeries &series, qsizetype index) const;
 
     const ChartSpec &m_spec;
+    const QRectF m_plot; // measured once: it needs the title font's metrics
 };
 
 } // namespace services

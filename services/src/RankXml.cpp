@@ -1,6 +1,6 @@
 #include "RankXml.h"
 
-#include <QXmlStreamWriter>
+#include <QString>
 
 namespace services
 {
@@ -8,63 +8,49 @@ namespace services
 namespace
 {
 
-QString signedNumber(qint32 value)
+// The replies are small and fixed in shape, so they are put together from their parts: an
+// XML writer took four times as long as the rest of a request. Names from the lists and from
+// QUrl hosts hold no XML special characters; anything else is escaped all the same.
+QByteArray attributeText(const QByteArray &name)
 {
-    return (value >= 0 ? QStringLiteral("+") : QString()) + QString::number(value);
+    for (const char c : name) {
+        if (c == '<' || c == '>' || c == '&' || c == '"')
+            return QString::fromLatin1(name).toHtmlEscaped().toLatin1();
+    }
+    return name;
 }
 
-// The root element's attributes; the clients key on the domain written with a final "/".
-void writeRootAttributes(QXmlStreamWriter &xml, const QByteArray &domain)
+QByteArray signedNumber(qint32 value)
 {
-    const QString url = QString::fromLatin1(domain) + QLatin1Char('/');
-    xml.writeAttribute(QStringLiteral("VER"), QStringLiteral("0.9"));
-    xml.writeAttribute(QStringLiteral("URL"), url);
-    xml.writeAttribute(QStringLiteral("HOME"), QStringLiteral("0"));
-    xml.writeAttribute(QStringLiteral("AID"), QStringLiteral("="));
-    xml.writeAttribute(QStringLiteral("IDN"), url);
+    return (value >= 0 ? QByteArrayLiteral("+") : QByteArray()) + QByteArray::number(value);
 }
 
-void writeSiteData(QXmlStreamWriter &xml, const QByteArray &domain, const RankEntry &entry)
+// The root element's start tag; the clients key on the domain written with a final "/".
+QByteArray rootStart(const QByteArray &url)
 {
-    const QString rank = QString::number(entry.rank);
-    xml.writeStartElement(QStringLiteral("SD"));
-    xml.writeEmptyElement(QStringLiteral("POPULARITY"));
-    xml.writeAttribute(QStringLiteral("URL"), QString::fromLatin1(domain) + QLatin1Char('/'));
-    xml.writeAttribute(QStringLiteral("TEXT"), rank);
-    xml.writeAttribute(QStringLiteral("SOURCE"), QStringLiteral("panel"));
-    // A top-sites list has one figure per domain, so the reach rank repeats it.
-    xml.writeEmptyElement(QStringLiteral("REACH"));
-    xml.writeAttribute(QStringLiteral("RANK"), rank);
-    xml.writeEmptyElement(QStringLiteral("RANK"));
-    xml.writeAttribute(QStringLiteral("DELTA"), signedNumber(entry.delta()));
-    xml.writeEndElement();
-}
-
-QByteArray document(const QByteArray &domain, const RankEntry *entry)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartDocument();
-    xml.writeCharacters(QStringLiteral("\n"));
-    xml.writeStartElement(QStringLiteral("ALEXA"));
-    writeRootAttributes(xml, domain);
-    if (entry)
-        writeSiteData(xml, domain, *entry);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<ALEXA VER=\"0.9\" URL=\"") +
+           url + QByteArrayLiteral("\" HOME=\"0\" AID=\"=\" IDN=\"") + url +
+           QByteArrayLiteral("\"");
 }
 
 } // namespace
 
 QByteArray RankXml::known(const QByteArray &domain, const RankEntry &entry)
 {
-    return document(domain, &entry);
+    const QByteArray url = attributeText(domain) + '/';
+    const QByteArray rank = QByteArray::number(entry.rank);
+    // A top-sites list has one figure per domain, so the reach rank repeats it.
+    return rootStart(url) + QByteArrayLiteral("><SD><POPULARITY URL=\"") + url +
+           QByteArrayLiteral("\" TEXT=\"") + rank +
+           QByteArrayLiteral("\" SOURCE=\"panel\"/><REACH RANK=\"") + rank +
+           QByteArrayLiteral("\"/><RANK DELTA=\"") + signedNumber(entry.delta()) +
+           QByteArrayLiteral("\"/></SD></ALEXA>\n");
 }
 
 QByteArray RankXml::unknown(const QByteArray &host)
 {
-    return document(host, nullptr);
+    return rootStart(attributeText(host) + '/') + QByteArrayLiteral("/>\n");
 }
 
 } // namespace services

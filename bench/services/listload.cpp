@@ -1,0 +1,174 @@
+// Loading a large top-sites list: time and memory of the service's reader beside the floor
+// of reading the same file and splitting it into a hash set of domains in a bare loop.
+//
+//   bench_services_listload [LINES]   (default 1000000)
+//
+// Each measurement runs in a child process of its own so that peak memory (VmHWM) belongs
+// to it alone.
+
+#include "RankListReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace
+{
+
+// A line of /proc/self/status, in bytes.
+qint64 statusBytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// Domains shaped like a real list's: words, digits, some subdomains, common suffixes.
+QByteArray syntheticList(int lines)
+{
+    static const char *suffixes[] = {".com", ".net", ".org", ".co.uk", ".de", ".io", ".com.br"};
+    static const char *words[] = {"news", "shop", "cloud", "media", "tech",  "daily", "blog",
+                                  "data", "live", "mail",  "photo", "video", "game",  "travel"};
+    QByteArray text;
+    text.reserve(qsizetype(lines) * 24);
+    for (int i = 1; i <= lines; ++i) {
+        text += QByteArray::number(i) + ',';
+        if (i % 7 == 0)
+            text += "www.";
+        text += words[i % 14];
+        text += QByteArray::number(i * 7919 % 1000003);
+        text += words[(i / 14) % 14];
+        text += suffixes[i % 7];
+        text += '\n';
+    }
+    return text;
+}
+
+// The floor: read, split at line ends and the comma, keep the domains in a hash set.
+QSet<QByteArray> floorLoad(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    QSet<QByteArray> domains;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype comma = text.indexOf(',', start);
+        if (comma >= 0 && comma < end)
+            domains.insert(text.mid(comma + 1, end - comma - 1));
+        start = end + 1;
+    }
+    return domains;
+}
+
+std::optional<services::RankTable> serviceLoad(const QString &path)
+{
+    services::RankListStats stats;
+    QString error;
+    return services::RankListReader::readFile(path, nullptr, &stats, &error);
+}
+
+// Child: one measurement, printed as "ms domains peak-bytes kept-bytes", taken while what
+// was loaded is still held.
+int measure(const QString &phase, const QString &path)
+{
+    const qint64 rssBefore = statusBytes("VmRSS:");
+    const qint64 heapBefore = heapInUse();
+    QElapsedTimer timer;
+    timer.start();
+    QSet<QByteArray> set;
+    std::optional<services::RankTable> table;
+    if (phase == QLatin1String("floor"))
+        set = floorLoad(path);
+    else
+        table = serviceLoad(path);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const qsizetype domains = table ? table->size() : set.size();
+    std::printf("%.1f %lld %lld %lld\n", ms, (long long)domains,
+                (long long)(statusBytes("VmHWM:") - rssBefore),
+                (long long)(heapInUse() - heapBefore));
+    return 0;
+}
+
+struct Result {
+    double ms = 0;
+    qint64 domains = 0;
+    qint64 peak = 0;
+    qint64 kept = 0;
+};
+
+Result runChild(const QString &phase, const QString &path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--phase"), phase, path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() < 4)
+        return {};
+    return {fields[0].toDouble(), fields[1].toLongLong(), fields[2].toLongLong(),
+            fields[3].toLongLong()};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--phase"))
+        return measure(args[2], args[3]);
+
+    const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("top-sites.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(syntheticList(lines)) < 0)
+        return 1;
+    file.close();
+
+    // Best of three, each in a fresh process.
+    Result floor, service;
+    for (int round = 0; round < 3; ++round) {
+        const Result f = runChild(QStringLiteral("floor"), path);
+        const Result s = runChild(QStringLiteral("service"), path);
+        if (round == 0 || f.ms < floor.ms)
+            floor = f;
+        if (round == 0 || s.ms < service.ms)
+            service = s;
+    }
+    std::printf("list: %d lines, %.1f MB\n", lines, QFileInfo(path).size() / 1e6);
+    std::printf("%-28s %9s %9s %9s %15s %15s\n", "", "domains", "ms", "peak MB", "peak B/domain",
+                "kept B/domain");
+    for (const auto &[name, r] :
+         {std::pair{"floor (read, split, QSet)", floor}, std::pair{"service reader", service}}) {
+        const double domains = qMax<double>(1, r.domains);
+        std::printf("%-28s %9lld %9.1f %9.1f %15.1f %15.1f\n", name, (long long)r.domains, r.ms,
+                    r.peak / 1e6, r.peak / domains, r.kept / domains);
+    }
+    std::printf("time ratio service/floor: %.2f (target <= 2)\n", service.ms / floor.ms);
+    return 0;
+}
