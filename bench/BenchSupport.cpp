@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace bench {
+namespace bench
+{
 
 long peakKiB()
 {

@@ -4,7 +4,8 @@
 
 struct sqlite3;
 
-namespace bench {
+namespace bench
+{
 
 // Peak resident memory of this process so far, in KiB.
 long peakKiB();

@@ -22,7 +22,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 constexpr int kSites = 10000;
 constexpr int kDays = 365;
 constexpr int kCategory = 6;
@@ -35,8 +36,9 @@ void buildFixture(const QString &folder)
     bench::exec(db, "BEGIN");
     bench::exec(db, "Insert into Category (ID, Name) values (6, 'Big')");
     sqlite3_stmt *site = nullptr;
-    sqlite3_prepare_v2(db, "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (?, ?, ?, ?, 6)",
-                       -1, &site, nullptr);
+    sqlite3_prepare_v2(
+        db, "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (?, ?, ?, ?, 6)", -1,
+        &site, nullptr);
     const QDate first(2012, 1, 1);
     const QByteArray lastDay = first.addDays(kDays - 1).toString(Qt::ISODate).toUtf8();
     for (int i = 0; i < kSites; ++i) {
@@ -78,7 +80,8 @@ int runFloor(const QString &file)
     sqlite3 *db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_stmt *sites = nullptr;
-    const QByteArray sitesSql = "Select * From Site Where CategoryID=" + QByteArray::number(kCategory) + " Order by ID";
+    const QByteArray sitesSql =
+        "Select * From Site Where CategoryID=" + QByteArray::number(kCategory) + " Order by ID";
     sqlite3_prepare_v2(db, sitesSql.constData(), -1, &sites, nullptr);
     long rows = 0;
     while (sqlite3_step(sites) == SQLITE_ROW) {
@@ -109,8 +112,8 @@ int runLoad(const QString &folder)
     timer.start();
     main->LoadSites(QString::number(kCategory));
     const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("LoadSites  %8.1f ms  peak %7ld KiB  (%d rows, %ld KiB over the empty window)\n", ms,
-                bench::peakKiB(), main->siteModel()->rowCount(), bench::peakKiB() - before);
+    std::printf("LoadSites  %8.1f ms  peak %7ld KiB  (%d rows, %ld KiB over the empty window)\n",
+                ms, bench::peakKiB(), main->siteModel()->rowCount(), bench::peakKiB() - before);
     return 0;
 }
 } // namespace

@@ -26,7 +26,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 constexpr int kSites = 1000;
 
 void addCategory(const QString &file)
@@ -38,7 +39,8 @@ void addCategory(const QString &file)
     for (int i = 0; i < kSites; ++i) {
         const QByteArray id = QByteArray::number(1000 + i);
         bench::exec(db, "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (" + id +
-                            ", 'Site " + id + "', 'https://site" + id + ".example/', '2013-03-04', 6)");
+                            ", 'Site " + id + "', 'https://site" + id +
+                            ".example/', '2013-03-04', 6)");
         bench::exec(db, "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', " +
                             QByteArray::number(5000 + i * 3) + ", 0, " + id + ")");
     }
@@ -53,9 +55,12 @@ double floorMs(ScriptedHttpServer &server, const QString &folder)
     QNetworkAccessManager manager;
     sqlite3 *db = nullptr;
     sqlite3_open(QDir(folder).filePath(QStringLiteral("floor.sqlite")).toUtf8().constData(), &db);
-    bench::exec(db, "CREATE TABLE Log (ID integer PRIMARY KEY,LogDate varchar,Rank integer,MyDelta integer,SiteID integer)");
+    bench::exec(db, "CREATE TABLE Log (ID integer PRIMARY KEY,LogDate varchar,Rank integer,MyDelta "
+                    "integer,SiteID integer)");
     for (int i = 0; i < kSites; ++i) {
-        const QString url = server.base() + QStringLiteral("/data?cli=10&url=https://site%1.example/").arg(1000 + i);
+        const QString url =
+            server.base() +
+            QStringLiteral("/data?cli=10&url=https://site%1.example/").arg(1000 + i);
         QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -63,7 +68,9 @@ double floorMs(ScriptedHttpServer &server, const QString &folder)
         reply->readAll();
         reply->deleteLater();
         bench::exec(db, "BEGIN");
-        bench::exec(db, "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-05', 100, 0, 1)");
+        bench::exec(
+            db,
+            "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-05', 100, 0, 1)");
         bench::exec(db, "COMMIT");
     }
     sqlite3_close(db);
@@ -99,7 +106,9 @@ int main(int argc, char *argv[])
     ScriptedHttpServer server;
     server.setScript([](const QByteArray &target) {
         return std::optional<ScriptedHttpServer::Reply>(
-            {200, "text/xml", RankReplies::known("site" + target.right(12).left(4) + ".example", 4000 + (qHash(target) % 3000))});
+            {200, "text/xml",
+             RankReplies::known("site" + target.right(12).left(4) + ".example",
+                                4000 + (qHash(target) % 3000))});
     });
     Endpoints::setRankService(server.base());
 
@@ -107,7 +116,8 @@ int main(int argc, char *argv[])
     long growth = 0;
     const double run = runMs(folder.path(), &growth);
     std::printf("floor      %8.1f ms  %6.3f ms per site\n", floor, floor / kSites);
-    std::printf("update run %8.1f ms  %6.3f ms per site  (%.2f x floor)\n", run, run / kSites, run / floor);
+    std::printf("update run %8.1f ms  %6.3f ms per site  (%.2f x floor)\n", run, run / kSites,
+                run / floor);
     std::printf("peak memory %ld KiB, grown by %ld KiB during the run\n", bench::peakKiB(), growth);
     return 0;
 }

@@ -23,8 +23,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Placement
-    {
+    struct Placement {
         QWidget *control;
         QRect rect;
         Qt::Alignment anchors;

@@ -1,6 +1,7 @@
 #include "Clock.h"
 
-namespace {
+namespace
+{
 std::optional<QDate> &fixedDate()
 {
     static std::optional<QDate> date;

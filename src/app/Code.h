@@ -5,7 +5,8 @@
 
 // Process-wide values shared by the windows. They start with these values on every run and are
 // never saved.
-namespace code {
+namespace code
+{
 
 inline QString AppDataFolder;  // folder that holds the program and its database
 inline QString fGlobalDB;      // the tracker database file

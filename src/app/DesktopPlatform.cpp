@@ -5,7 +5,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace {
+namespace
+{
 const QString kTitle = QStringLiteral("Tallyhawk");
 }
 
@@ -16,9 +17,9 @@ void DesktopPlatform::message(QWidget *parent, const QString &text)
 
 bool DesktopPlatform::question(QWidget *parent, const QString &text, bool defaultYes)
 {
-    const auto answer = QMessageBox::question(parent, kTitle, text,
-                                              QMessageBox::Yes | QMessageBox::No,
-                                              defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No,
+                              defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
 

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-namespace {
+namespace
+{
 
 QString fromEnvironment(const char *variable, const QString &fallback)
 {

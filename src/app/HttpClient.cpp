@@ -3,7 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-namespace {
+namespace
+{
 constexpr int kDefaultTimeout = 30000;
 }
 

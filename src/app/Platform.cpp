@@ -2,7 +2,8 @@
 
 #include "DesktopPlatform.h"
 
-namespace {
+namespace
+{
 std::unique_ptr<Platform> &current()
 {
     static std::unique_ptr<Platform> platform = std::make_unique<DesktopPlatform>();

@@ -8,8 +8,7 @@
 // Single-instance windows: asking for one returns the open window of that class, or makes a
 // new one. A closed window deletes itself and is forgotten at once, so the next request makes
 // it afresh.
-template<class Window>
-class SingleInstance
+template <class Window> class SingleInstance
 {
 public:
     static Window *get()

@@ -9,7 +9,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 const QString kDriver = QStringLiteral("QSQLITE");
 // Two windows, or two running programs, may write the same file; wait for a lock instead of
 // failing on it.
@@ -151,8 +152,9 @@ bool SqlConnection::updateRecord(const QString &table, qint64 id, const Values &
         bound << value;
     }
     bound << id;
-    return write(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(table, sets.join(QLatin1Char(','))),
-                 bound);
+    return write(
+        QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(table, sets.join(QLatin1Char(','))),
+        bound);
 }
 
 bool SqlConnection::commit()

@@ -26,7 +26,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 constexpr QSize kDesignSize(907, 400);
 constexpr QSize kMinimumSize(907, 200);
 constexpr int kJumpColumn = 100;
@@ -72,15 +73,15 @@ void Main::CreateControls()
     };
     m_pbUpdate = button("pbUpdate", QStringLiteral("Update"), {190, 14, 80, 22},
                         Qt::AlignLeft | Qt::AlignTop, {});
-    m_pbGraph = button("pbGraph", QStringLiteral("Graph"), {608, 14, 88, 22},
-                       Qt::AlignRight | Qt::AlignTop,
-                       QStringLiteral("Graph the rank trend for the selected website."));
+    m_pbGraph =
+        button("pbGraph", QStringLiteral("Graph"), {608, 14, 88, 22}, Qt::AlignRight | Qt::AlignTop,
+               QStringLiteral("Graph the rank trend for the selected website."));
     m_pbGoAlexa = button("pbGoAlexa", QStringLiteral("Alexa Page"), {702, 14, 91, 22},
                          Qt::AlignRight | Qt::AlignTop,
                          QStringLiteral("Go to the Alexa page for the selected website."));
-    m_pbGoToSite = button("pbGoToSite", QStringLiteral("Go to Site"), {799, 14, 88, 22},
-                          Qt::AlignRight | Qt::AlignTop,
-                          QStringLiteral("Go to the selected website."));
+    m_pbGoToSite =
+        button("pbGoToSite", QStringLiteral("Go to Site"), {799, 14, 88, 22},
+               Qt::AlignRight | Qt::AlignTop, QStringLiteral("Go to the selected website."));
 
     m_model = new SiteListModel(this);
     m_model->setCompareRows([this](int a, int b, int column, int &result) {
@@ -90,8 +91,8 @@ void Main::CreateControls()
     m_siteList = new SiteListView(m_model);
     m_siteList->setObjectName(QStringLiteral("SiteList"));
     m_siteList->setAccessibleName(QStringLiteral("Websites"));
-    m_panel->place(m_siteList, {20, 48, 867, 332}, Qt::AlignLeft | Qt::AlignRight | Qt::AlignTop |
-                                                      Qt::AlignBottom);
+    m_panel->place(m_siteList, {20, 48, 867, 332},
+                   Qt::AlignLeft | Qt::AlignRight | Qt::AlignTop | Qt::AlignBottom);
     SiteList_Open();
 
     setTabOrder(m_pmCategory, m_pbUpdate);

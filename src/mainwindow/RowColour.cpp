@@ -2,7 +2,8 @@
 
 #include "util/Halo.h"
 
-namespace code {
+namespace code
+{
 
 std::optional<QColor> RowTextColour(bool listEnabled, bool selected, const QString &halo,
                                     const QString &jumpMarker)

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace code {
+namespace code
+{
 
 // The text colour of a site list row, by the rules applied in order, each later one overriding
 // an earlier one: the row being fetched (list disabled, row selected) is blue; a halo colour;

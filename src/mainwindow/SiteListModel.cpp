@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
+namespace
+{
 constexpr int kShownColumns = 6;
 }
 
 SiteListModel::SiteListModel(QObject *parent)
-    : QAbstractTableModel(parent), m_headings(kShownColumns), m_alignments(kShownColumns, Qt::AlignLeft)
+    : QAbstractTableModel(parent), m_headings(kShownColumns),
+      m_alignments(kShownColumns, Qt::AlignLeft)
 {
 }
 
@@ -68,7 +70,8 @@ void SiteListModel::setColumnAlignment(int column, Qt::Alignment alignment)
     m_alignments[column] = alignment;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
     if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column),
+                           {Qt::TextAlignmentRole});
 }
 
 QString SiteListModel::cell(int row, int column) const

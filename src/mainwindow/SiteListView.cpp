@@ -7,7 +7,8 @@
 #include <QHeaderView>
 #include <QMimeData>
 
-namespace {
+namespace
+{
 bool carriesText(const QMimeData *mime)
 {
     return mime && (mime->hasText() || mime->hasUrls());

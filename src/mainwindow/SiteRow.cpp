@@ -2,7 +2,8 @@
 
 #include "app/Code.h"
 
-namespace {
+namespace
+{
 const QString kNoCell;
 constexpr int kJumpColumn = 100;
 } // namespace

@@ -5,8 +5,7 @@
 #include <array>
 
 // One row of the site list: the six shown cells and the hidden ones that travel with the row.
-struct SiteRow
-{
+struct SiteRow {
     std::array<QString, 6> shown; // kSiteName to kNotes
     QString delta;                // kDelta
     QString rank;                 // kRank

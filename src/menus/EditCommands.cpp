@@ -6,7 +6,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 const QString kUndo = QStringLiteral("EditUndo");
 const QString kCut = QStringLiteral("EditCut");
 const QString kCopy = QStringLiteral("EditCopy");
@@ -49,8 +50,7 @@ void runLine(const QString &item, QLineEdit *edit)
         edit->selectAll();
 }
 
-template<class Edit>
-bool canRunText(const QString &item, const Edit *edit)
+template <class Edit> bool canRunText(const QString &item, const Edit *edit)
 {
     const bool writable = !edit->isReadOnly();
     const bool selected = edit->textCursor().hasSelection();
@@ -65,8 +65,7 @@ bool canRunText(const QString &item, const Edit *edit)
     return !edit->document()->isEmpty();
 }
 
-template<class Edit>
-void runText(const QString &item, Edit *edit)
+template <class Edit> void runText(const QString &item, Edit *edit)
 {
     if (item == kUndo)
         edit->undo();
@@ -83,7 +82,8 @@ void runText(const QString &item, Edit *edit)
 }
 } // namespace
 
-namespace EditCommands {
+namespace EditCommands
+{
 
 bool isEditItem(const QString &item)
 {

@@ -5,7 +5,8 @@
 class QWidget;
 
 // The standard editing commands, carried out by the focused text field.
-namespace EditCommands {
+namespace EditCommands
+{
 
 bool isEditItem(const QString &item);
 // Whether the focused widget can carry out the command now.

@@ -8,5 +8,4 @@ class Hint3 : public HintWindow
 
 public:
     Hint3();
-
 };

@@ -6,7 +6,8 @@
 #include "app/Code.h"
 #include "app/SingleInstance.h"
 
-namespace code {
+namespace code
+{
 
 void AdvanceHints()
 {

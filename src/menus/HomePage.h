@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace code {
+namespace code
+{
 
 // The product's home page, opened by the Help menu and the About window's link.
 inline const QString kHomePage = QStringLiteral("https://www.tallyhawk.app/");

@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QPointer>
 
-namespace {
+namespace
+{
 
 MenuHandler *&applicationHandler()
 {
@@ -98,8 +99,9 @@ QMenu *MenuBar::addNamedMenu(const QString &name, const QString &caption)
     QMenu *menu = addMenu(caption);
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
-    connect(menu, &QMenu::aboutToShow, this,
-            [this] { enableItems(QApplication::activeWindow() ? QApplication::activeWindow() : window()); });
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        enableItems(QApplication::activeWindow() ? QApplication::activeWindow() : window());
+    });
     return menu;
 }
 

@@ -1,6 +1,7 @@
 #include "Schema.h"
 
-namespace store {
+namespace store
+{
 
 QStringList tableStatements()
 {

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-namespace store {
+namespace store
+{
 
 // The table statements, in the order they are created.
 QStringList tableStatements();

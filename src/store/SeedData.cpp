@@ -1,6 +1,7 @@
 #include "SeedData.h"
 
-namespace store {
+namespace store
+{
 
 const QList<SeedCategory> &seedCategories()
 {
@@ -10,13 +11,15 @@ const QList<SeedCategory> &seedCategories()
          {{QStringLiteral("SEOmoz"), QStringLiteral("https://moz.com/")},
           {QStringLiteral("SEO Book"), QStringLiteral("https://www.seobook.com/")},
           {QStringLiteral("Warrior Forum"), QStringLiteral("https://www.warriorforum.com/")},
-          {QStringLiteral("Conversion Scientist"), QStringLiteral("https://conversionsciences.com/")},
+          {QStringLiteral("Conversion Scientist"),
+           QStringLiteral("https://conversionsciences.com/")},
           {QStringLiteral("Search Engine Land"), QStringLiteral("https://searchengineland.com/")}}},
         {2,
          QStringLiteral("Investing"),
          {{QStringLiteral("Business Insider"), QStringLiteral("https://www.businessinsider.com/")},
           {QStringLiteral("Seeking Alpha"), QStringLiteral("https://seekingalpha.com/")},
-          {QStringLiteral("Calculated Risk"), QStringLiteral("https://www.calculatedriskblog.com/")},
+          {QStringLiteral("Calculated Risk"),
+           QStringLiteral("https://www.calculatedriskblog.com/")},
           {QStringLiteral("The Motley Fool"), QStringLiteral("https://www.fool.com/")}}},
         {3,
          QStringLiteral("Shopping"),

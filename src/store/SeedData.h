@@ -3,16 +3,15 @@
 #include <QList>
 #include <QString>
 
-namespace store {
-
-struct SeedSite
+namespace store
 {
+
+struct SeedSite {
     QString name;
     QString url;
 };
 
-struct SeedCategory
-{
+struct SeedCategory {
     int id;
     QString name;
     QList<SeedSite> sites;

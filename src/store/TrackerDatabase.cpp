@@ -11,7 +11,8 @@
 
 #include <exception>
 
-namespace {
+namespace
+{
 
 // The database file beside the program, or nothing when the folder cannot be found.
 QString databaseLocation()
@@ -27,13 +28,13 @@ QString databaseLocation()
 void seed(SqlConnection &db)
 {
     db.insertRecord(QStringLiteral("Settings"), {{QStringLiteral("ID"), 1},
-                                                  {QStringLiteral("MainTop"), 100},
-                                                  {QStringLiteral("MainLeft"), 100},
-                                                  {QStringLiteral("MainHeight"), 600},
-                                                  {QStringLiteral("MainWidth"), 915}});
+                                                 {QStringLiteral("MainTop"), 100},
+                                                 {QStringLiteral("MainLeft"), 100},
+                                                 {QStringLiteral("MainHeight"), 600},
+                                                 {QStringLiteral("MainWidth"), 915}});
     for (const store::SeedCategory &category : store::seedCategories()) {
-        db.insertRecord(QStringLiteral("Category"),
-                        {{QStringLiteral("ID"), category.id}, {QStringLiteral("Name"), category.name}});
+        db.insertRecord(QStringLiteral("Category"), {{QStringLiteral("ID"), category.id},
+                                                     {QStringLiteral("Name"), category.name}});
         for (const store::SeedSite &site : category.sites) {
             db.insertRecord(QStringLiteral("Site"), {{QStringLiteral("Name"), site.name},
                                                      {QStringLiteral("URL"), site.url},
@@ -50,8 +51,8 @@ TrackerDatabase::OpenResult TrackerDatabase::OpenDB()
         SqlConnection db;
         const QString location = databaseLocation();
         if (location.isEmpty()) {
-            Platform::instance().message(nullptr,
-                                         QStringLiteral("Can't access Tallyhawk.sqlite database file."));
+            Platform::instance().message(
+                nullptr, QStringLiteral("Can't access Tallyhawk.sqlite database file."));
             Platform::instance().quit(0);
             return OpenResult::QuitDone;
         }

@@ -8,7 +8,7 @@
 RankLog::Observation RankLog::FetchLastRank(SqlConnection &db, qint32 siteId, const QString &date)
 {
     const auto rows = db.select(QStringLiteral("Select * from Log where SiteID=") +
-                                QString::number(siteId) + QStringLiteral(" and LogDate=?"),
+                                    QString::number(siteId) + QStringLiteral(" and LogDate=?"),
                                 {date});
     if (!rows || rows->isEmpty())
         return {};

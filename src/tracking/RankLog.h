@@ -11,8 +11,7 @@ class SqlConnection;
 class RankLog
 {
 public:
-    struct Observation
-    {
+    struct Observation {
         qint32 rank = 0;
         qint32 delta = 0;
     };

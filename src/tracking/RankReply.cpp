@@ -6,7 +6,8 @@
 #include <limits>
 #include <optional>
 
-namespace {
+namespace
+{
 
 // The whole number a "TEXT" attribute begins with (after any spaces): 0 when it begins with no
 // digit, nullopt when the number does not fit in a signed 32-bit rank.
@@ -16,7 +17,8 @@ std::optional<qint32> leadingRank(const QString &text)
     while (i < text.size() && text.at(i).isSpace())
         ++i;
     qint64 value = 0;
-    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+         ++i) {
         value = value * 10 + (text.at(i).unicode() - '0');
         if (value > std::numeric_limits<qint32>::max())
             return std::nullopt;
@@ -33,7 +35,8 @@ bool holdsNoRank(const QString &content)
 
 } // namespace
 
-namespace code {
+namespace code
+{
 
 qint32 ReadRankReply(const QString &content)
 {

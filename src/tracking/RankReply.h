@@ -3,7 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace code {
+namespace code
+{
 
 // The rank the service reports when it knows no rank for a site.
 constexpr qint32 kNoRank = 999999999;

@@ -2,7 +2,8 @@
 
 #include "app/Endpoints.h"
 
-namespace code {
+namespace code
+{
 
 QString RankRequestUrl(const QString &siteUrl)
 {

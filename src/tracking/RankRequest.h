@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace code {
+namespace code
+{
 
 // The rank request for a site: the service, "/data?cli=10&url=", then the site's URL text
 // exactly as stored.

@@ -2,7 +2,8 @@
 
 #include "app/Clock.h"
 
-namespace code {
+namespace code
+{
 
 QString DateStamp()
 {

@@ -3,7 +3,8 @@
 #include <QDate>
 #include <QString>
 
-namespace code {
+namespace code
+{
 
 // Today's local date as year-month-day, such as 2013-03-05.
 QString DateStamp();

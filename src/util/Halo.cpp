@@ -6,14 +6,17 @@
 
 #include <algorithm>
 
-namespace code {
+namespace code
+{
 
 std::optional<QColor> DecodeHalo(const QString &halo)
 {
     const QStringList pieces = halo.split(QLatin1Char(','));
     if (pieces.size() != 3)
         return std::nullopt;
-    auto channel = [&](int i) { return int(std::clamp<qint64>(NumericValue(pieces.at(i)), 0, 255)); };
+    auto channel = [&](int i) {
+        return int(std::clamp<qint64>(NumericValue(pieces.at(i)), 0, 255));
+    };
     return QColor(channel(0), channel(1), channel(2));
 }
 

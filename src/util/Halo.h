@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace code {
+namespace code
+{
 
 // Reads a halo text, red, green and blue joined by commas. Only a text of exactly three pieces
 // is a colour; each piece is the whole number it begins with (0 when none).

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Decimal digits of the rounded absolute value; empty for zero.
 QString wholeDigits(double value)
@@ -30,7 +31,8 @@ QString grouped(const QString &digits)
 
 } // namespace
 
-namespace code {
+namespace code
+{
 
 QString FormatRank(double value)
 {

@@ -4,7 +4,8 @@
 
 // Display texts of numbers. Each rounds to a whole number, halves away from zero, and never
 // cuts digits off. Grouping uses the thousands separator of the default locale.
-namespace code {
+namespace code
+{
 
 // Grouped digits, no sign; zero is empty.
 QString FormatRank(double value);

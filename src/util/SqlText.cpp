@@ -1,6 +1,7 @@
 #include "SqlText.h"
 
-namespace code {
+namespace code
+{
 
 QString ScrubSQL(const QString &text)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace code {
+namespace code
+{
 
 // Doubles every single quote, so that the text can stand between single quotes in SQL.
 QString ScrubSQL(const QString &text);

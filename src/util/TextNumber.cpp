@@ -1,6 +1,7 @@
 #include "TextNumber.h"
 
-namespace code {
+namespace code
+{
 
 std::optional<qint64> LeadingNumber(QStringView text)
 {

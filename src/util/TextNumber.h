@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace code {
+namespace code
+{
 
 // The decimal number a text begins with (leading spaces and one sign allowed); nullopt when it
 // begins with none or the number does not fit in 64 bits.

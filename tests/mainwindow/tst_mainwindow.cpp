@@ -91,11 +91,13 @@ void TestMainWindow::design()
     }
     // Every control is exposed to assistive technology by a name.
     for (const auto &[name, rect] : controls) {
-        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(panel->findChild<QWidget *>(name));
+        QAccessibleInterface *face =
+            QAccessible::queryAccessibleInterface(panel->findChild<QWidget *>(name));
         QVERIFY(!face->text(QAccessible::Name).isEmpty());
     }
-    QCOMPARE(main->SiteList()->siteModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
-             QStringLiteral("Alexa Rank"));
+    QCOMPARE(
+        main->SiteList()->siteModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+        QStringLiteral("Alexa Rank"));
 }
 
 void TestMainWindow::placement_data()
@@ -109,7 +111,8 @@ void TestMainWindow::placement_data()
     QTest::newRow("zero top and left") << 0 << 0 << 600 << 915 << QRect(0, 70, 915, 600);
     QTest::newRow("negative") << -3 << -5 << 600 << 915 << QRect(50, 70, 915, 600);
     QTest::newRow("too small") << 100 << 100 << 150 << 800 << QRect(100, 100, 907, 200);
-    QTest::newRow("off every screen") << 5000 << 9000 << 300 << 1000 << QRect(9000, 5000, 1000, 300);
+    QTest::newRow("off every screen")
+        << 5000 << 9000 << 300 << 1000 << QRect(9000, 5000, 1000, 300);
 }
 
 void TestMainWindow::placement()
@@ -121,11 +124,12 @@ void TestMainWindow::placement()
     QFETCH(QRect, geometry);
     TestEnvironment env;
     env.createDatabase();
-    execute(QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, MainWidth=%4")
-                .arg(top)
-                .arg(left)
-                .arg(height)
-                .arg(width));
+    execute(
+        QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, MainWidth=%4")
+            .arg(top)
+            .arg(left)
+            .arg(height)
+            .arg(width));
     Main *main = SingleInstance<Main>::get();
     QCOMPARE(main->geometry(), geometry);
 }
@@ -167,8 +171,8 @@ void TestMainWindow::categoriesInByteOrder()
     QStringList names;
     for (int i = 0; i < main->pmCategory()->count(); ++i)
         names << main->pmCategory()->itemText(i);
-    QCOMPARE(names, (QStringList{"Investing", "News", "SEO", "Shopping", "Social Networks",
-                                 "Zebra", "apple"}));
+    QCOMPARE(names, (QStringList{"Investing", "News", "SEO", "Shopping", "Social Networks", "Zebra",
+                                 "apple"}));
     QCOMPARE(main->pmCategory()->itemData(5).toString(), QStringLiteral("7"));
     QCOMPARE(main->pmCategory()->currentIndex(), 0);
     QCOMPARE(main->siteModel()->rowCount(), 4); // Investing

@@ -71,7 +71,8 @@ void TestSiteList::init()
         "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values "
         "(105, 'Ten', 'a.example', '2013-03-04', 6)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-03', 1235801, 5, 101)",
-        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 1234567, -1234, 101)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 1234567, -1234, "
+        "101)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 100, 0, 103)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-03', 9, 2, 104)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 10, -3, 105)",
@@ -207,18 +208,30 @@ void TestSiteList::rowColour_data()
     QTest::addColumn<QString>("jump");
     QTest::addColumn<QColor>("colour"); // invalid: the ordinary colour
     const QColor blue(0, 0, 255), red(255, 0, 0);
-    QTest::newRow("plain") << true << false << "" << "" << QColor();
-    QTest::newRow("selected, enabled") << true << true << "" << "" << QColor();
-    QTest::newRow("fetching") << false << true << "" << "" << blue;
-    QTest::newRow("disabled, not selected") << false << false << "" << "" << QColor();
-    QTest::newRow("halo red") << true << false << "255,0,0" << "" << red;
-    QTest::newRow("halo black") << true << false << "0,0,0" << "" << QColor(0, 0, 0);
-    QTest::newRow("halo over fetching") << false << true << "0,128,0" << "" << QColor(0, 128, 0);
-    QTest::newRow("two-piece halo") << true << false << "12,200" << "" << QColor();
-    QTest::newRow("two-piece halo, fetching") << false << true << "12,200" << "" << blue;
-    QTest::newRow("red marker over halo") << true << false << "0,128,0" << "red" << red;
-    QTest::newRow("blue marker over halo") << true << false << "0,128,0" << "blue" << blue;
-    QTest::newRow("marker over fetching") << false << true << "" << "red" << red;
+    QTest::newRow("plain") << true << false << ""
+                           << "" << QColor();
+    QTest::newRow("selected, enabled") << true << true << ""
+                                       << "" << QColor();
+    QTest::newRow("fetching") << false << true << ""
+                              << "" << blue;
+    QTest::newRow("disabled, not selected") << false << false << ""
+                                            << "" << QColor();
+    QTest::newRow("halo red") << true << false << "255,0,0"
+                              << "" << red;
+    QTest::newRow("halo black") << true << false << "0,0,0"
+                                << "" << QColor(0, 0, 0);
+    QTest::newRow("halo over fetching") << false << true << "0,128,0"
+                                        << "" << QColor(0, 128, 0);
+    QTest::newRow("two-piece halo") << true << false << "12,200"
+                                    << "" << QColor();
+    QTest::newRow("two-piece halo, fetching") << false << true << "12,200"
+                                              << "" << blue;
+    QTest::newRow("red marker over halo") << true << false << "0,128,0"
+                                          << "red" << red;
+    QTest::newRow("blue marker over halo") << true << false << "0,128,0"
+                                           << "blue" << blue;
+    QTest::newRow("marker over fetching") << false << true << ""
+                                          << "red" << red;
 }
 
 void TestSiteList::rowColour()
@@ -284,11 +297,14 @@ void TestSiteList::enabling()
     MenuBar *bar = m_main->menuBar1();
     bar->enableItems(front);
     const bool mainInFront = !aboutInFront;
-    auto enabled = [&](const char *item) { return bar->item(QString::fromLatin1(item))->isEnabled(); };
+    auto enabled = [&](const char *item) {
+        return bar->item(QString::fromLatin1(item))->isEnabled();
+    };
     for (const char *item : {"mAbout", "mPrefs", "mHomePage", "FileQuit"})
         QVERIFY2(enabled(item), item);
     QCOMPARE(enabled("mOpenMain"), !mainInFront);
-    for (const char *item : {"mEditSite", "mDeleteSite", "mViewData", "mExport", "mUpdateOneSite"}) {
+    for (const char *item :
+         {"mEditSite", "mDeleteSite", "mViewData", "mExport", "mUpdateOneSite"}) {
         const bool handled = m_main->hasMenuHandler(QString::fromLatin1(item));
         QVERIFY2(enabled(item) == (mainInFront && siteSelected && handled), item);
     }

@@ -63,18 +63,32 @@ void TestMenus::menuBar1Items()
         for (QAction *action : menu->menu()->actions())
             items << action->objectName() + "=" + (action->isSeparator() ? "-" : action->text());
     }
-    QCOMPARE(items, (QStringList{
-                        "mNewCategory=Add Category", "mChangeCategory=Change Category",
-                        "mDeleteCategory=Delete Category", "UntitledSeparator0=-",
-                        "mAddSite=Add Site", "mEditSite=Change Site", "mDeleteSite=Delete Site",
-                        "UntitledSeparator=-", "mViewData=View Site Data",
-                        "mExport=Export Site Data", "mUpdateOneSite=Update One Site",
-                        "UntitledSeparator3=-", "mOpenMain=Open Main Window", "mSepOpenMain=-",
-                        "FileQuit=&Quit",
-                        "EditUndo=&Undo", "UntitledMenu1=-", "EditCut=Cu&t", "EditCopy=&Copy",
-                        "EditPaste=&Paste", "EditClear=&Delete", "UntitledMenu0=-",
-                        "EditSelectAll=Select &All",
-                        "mHomePage=Go to Tallyhawk Home Page", "mAbout=About", "mPrefs=Preferences"}));
+    QCOMPARE(items, (QStringList{"mNewCategory=Add Category",
+                                 "mChangeCategory=Change Category",
+                                 "mDeleteCategory=Delete Category",
+                                 "UntitledSeparator0=-",
+                                 "mAddSite=Add Site",
+                                 "mEditSite=Change Site",
+                                 "mDeleteSite=Delete Site",
+                                 "UntitledSeparator=-",
+                                 "mViewData=View Site Data",
+                                 "mExport=Export Site Data",
+                                 "mUpdateOneSite=Update One Site",
+                                 "UntitledSeparator3=-",
+                                 "mOpenMain=Open Main Window",
+                                 "mSepOpenMain=-",
+                                 "FileQuit=&Quit",
+                                 "EditUndo=&Undo",
+                                 "UntitledMenu1=-",
+                                 "EditCut=Cu&t",
+                                 "EditCopy=&Copy",
+                                 "EditPaste=&Paste",
+                                 "EditClear=&Delete",
+                                 "UntitledMenu0=-",
+                                 "EditSelectAll=Select &All",
+                                 "mHomePage=Go to Tallyhawk Home Page",
+                                 "mAbout=About",
+                                 "mPrefs=Preferences"}));
 }
 
 void TestMenus::editBarItems()

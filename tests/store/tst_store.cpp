@@ -39,7 +39,8 @@ void TestStore::firstLaunchCreatesAndSeeds()
     SqlConnection db;
     db.setDatabaseFile(env.databaseFile());
     QVERIFY(db.databaseConnect());
-    const auto master = db.select(QStringLiteral("Select type, name, sql from sqlite_master order by rowid"));
+    const auto master =
+        db.select(QStringLiteral("Select type, name, sql from sqlite_master order by rowid"));
     QVERIFY(master);
     const QStringList expected = {
         "CREATE TABLE Settings (ID integer PRIMARY KEY,MainTop integer, MainLeft integer, "
@@ -75,8 +76,12 @@ void TestStore::firstLaunchCreatesAndSeeds()
 
     const auto sites = db.select(QStringLiteral("Select * from Site order by ID"));
     QCOMPARE(sites->count(), 24);
-    const QStringList firstNames = {"SEOmoz", "SEO Book", "Warrior Forum", "Conversion Scientist",
-                                    "Search Engine Land", "Business Insider"};
+    const QStringList firstNames = {"SEOmoz",
+                                    "SEO Book",
+                                    "Warrior Forum",
+                                    "Conversion Scientist",
+                                    "Search Engine Land",
+                                    "Business Insider"};
     for (int i = 0; i < firstNames.size(); ++i)
         QCOMPARE(sites->text(i, "Name"), firstNames.at(i));
     QCOMPARE(sites->text(2, "Name"), QStringLiteral("Warrior Forum"));

@@ -4,15 +4,20 @@
 
 // Rank replies in the form the rank service sends them: an XML declaration and a comment line
 // ended by CRLF, the ALEXA root, line feeds inside, no newline at the end.
-namespace RankReplies {
+namespace RankReplies
+{
 
 inline QByteArray known(const QByteArray &domain, qint64 rank, bool withCountry = true)
 {
-    QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                      "<!-- Need more Alexa data?  Find our APIs here: https://aws.amazon.com/alexa/ -->\r\n"
-                      "<ALEXA VER=\"0.9\" URL=\"" + domain + "/\" HOME=\"0\" AID=\"=\" IDN=\"" + domain + "/\">\n"
-                      "<SD><POPULARITY URL=\"" + domain + "/\" TEXT=\"" + QByteArray::number(rank) +
-                      "\" SOURCE=\"panel\"/><REACH RANK=\"14430\"/><RANK DELTA=\"+947\"/>";
+    QByteArray body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+        "<!-- Need more Alexa data?  Find our APIs here: https://aws.amazon.com/alexa/ -->\r\n"
+        "<ALEXA VER=\"0.9\" URL=\"" +
+        domain + "/\" HOME=\"0\" AID=\"=\" IDN=\"" + domain +
+        "/\">\n"
+        "<SD><POPULARITY URL=\"" +
+        domain + "/\" TEXT=\"" + QByteArray::number(rank) +
+        "\" SOURCE=\"panel\"/><REACH RANK=\"14430\"/><RANK DELTA=\"+947\"/>";
     if (withCountry)
         body += "<COUNTRY CODE=\"IN\" NAME=\"India\" RANK=\"4951\"/>";
     body += "</SD></ALEXA>";
@@ -23,7 +28,9 @@ inline QByteArray unknownRoot(const QByteArray &domain)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
            "<!-- Need more Alexa data?  Find our APIs here: https://aws.amazon.com/alexa/ -->\r\n"
-           "<ALEXA VER=\"0.9\" URL=\"" + domain + "/\" HOME=\"0\" AID=\"=\" IDN=\"" + domain + "/\">\n"
+           "<ALEXA VER=\"0.9\" URL=\"" +
+           domain + "/\" HOME=\"0\" AID=\"=\" IDN=\"" + domain +
+           "/\">\n"
            "</ALEXA>";
 }
 

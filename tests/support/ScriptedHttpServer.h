@@ -19,8 +19,7 @@ class ScriptedHttpServer : public QObject
     Q_OBJECT
 
 public:
-    struct Reply
-    {
+    struct Reply {
         int status = 200;
         QByteArray contentType = "text/xml";
         QByteArray body;

@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-namespace {
+namespace
+{
 std::unique_ptr<Platform> &previous()
 {
     static std::unique_ptr<Platform> platform;
@@ -41,7 +42,8 @@ bool ScriptedPlatform::question(QWidget *, const QString &text, bool defaultYes)
     questions << text;
     questionDefaults << defaultYes;
     if (m_answers.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("Unanswered question: ") + text), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("Unanswered question: ") + text), __FILE__,
+                     __LINE__);
         return false;
     }
     return m_answers.takeFirst();

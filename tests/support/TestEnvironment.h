@@ -27,11 +27,11 @@ private:
 
 // Starts a QtTest main with an English locale and the offscreen platform.
 #define TALLYHAWK_TEST_MAIN(TestClass)                                                             \
-    int main(int argc, char *argv[])                                                                \
-    {                                                                                               \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
-        QApplication app(argc, argv);                                                               \
-        TestClass test;                                                                             \
-        return QTest::qExec(&test, argc, argv);                                                     \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -60,7 +60,9 @@ void TestRankLog::firstObservationOfTheDay()
     QCOMPARE(rows.integer(0, "SiteID"), 3);
     QCOMPARE(m_db->select("Select LastUpdate from Site where ID=3")->text(0, "LastUpdate"),
              QStringLiteral("2013-03-05"));
-    QCOMPARE(m_db->select("Select count(*) as n from Site where LastUpdate is null")->integer(0, "n"), 23);
+    QCOMPARE(
+        m_db->select("Select count(*) as n from Site where LastUpdate is null")->integer(0, "n"),
+        23);
 }
 
 void TestRankLog::secondObservationKeepsFirstChange()
@@ -85,7 +87,8 @@ void TestRankLog::noRankIsNeverLogged()
 {
     RankLog::SaveRank(*m_db, QString::number(code::kNoRank), "5", "3");
     QVERIFY(logRows().isEmpty());
-    QVERIFY(m_db->select("Select LastUpdate from Site where ID=3")->text(0, "LastUpdate").isEmpty());
+    QVERIFY(
+        m_db->select("Select LastUpdate from Site where ID=3")->text(0, "LastUpdate").isEmpty());
 }
 
 void TestRankLog::nextDayAddsARow()
@@ -104,22 +107,24 @@ void TestRankLog::categoryDate()
     RankLog::SaveCategoryDate(*m_db, "4");
     QCOMPARE(m_db->select("Select LastUpdate from Category where ID=4")->text(0, "LastUpdate"),
              QStringLiteral("2013-03-05"));
-    QVERIFY(m_db->select("Select LastUpdate from Category where ID=3")->text(0, "LastUpdate").isEmpty());
+    QVERIFY(m_db->select("Select LastUpdate from Category where ID=3")
+                ->text(0, "LastUpdate")
+                .isEmpty());
 }
 
 void TestRankLog::jumpMarkers_data()
 {
     QTest::addColumn<QList<qint64>>("ranks");
     QTest::addColumn<QStringList>("markers");
-    QTest::newRow("10 20 30 become 10 35 25") << QList<qint64>{10, 35, 25}
-                                              << QStringList{"", "red", "blue"};
+    QTest::newRow("10 20 30 become 10 35 25")
+        << QList<qint64>{10, 35, 25} << QStringList{"", "red", "blue"};
     QTest::newRow("single row") << QList<qint64>{5} << QStringList{""};
     QTest::newRow("order kept") << QList<qint64>{5, 8} << QStringList{"", ""};
     QTest::newRow("equal ranks mark nothing") << QList<qint64>{7, 7, 7} << QStringList{"", "", ""};
-    QTest::newRow("blue wins over red") << QList<qint64>{50, 40, 30}
-                                        << QStringList{"red", "blue", "blue"};
-    QTest::newRow("no-rank value takes part") << QList<qint64>{999999999, 20}
-                                              << QStringList{"red", "blue"};
+    QTest::newRow("blue wins over red")
+        << QList<qint64>{50, 40, 30} << QStringList{"red", "blue", "blue"};
+    QTest::newRow("no-rank value takes part")
+        << QList<qint64>{999999999, 20} << QStringList{"red", "blue"};
 }
 
 void TestRankLog::jumpMarkers()

@@ -22,14 +22,15 @@ void TestRankReply::read_data()
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ALEXA VER=\"0.9\">";
 
     QTest::newRow("known site") << RankReplies::known("example.com", 20162) << 20162;
-    QTest::newRow("small site, no country") << RankReplies::known("tiny.example", 7654321, false)
-                                            << 7654321;
+    QTest::newRow("small site, no country")
+        << RankReplies::known("tiny.example", 7654321, false) << 7654321;
     QTest::newRow("unknown: root alone") << RankReplies::unknownRoot("nobody.example") << none;
     QTest::newRow("unknown: 404 line") << RankReplies::unknown404() << none;
     QTest::newRow("plain Okay") << QByteArray("Okay") << none;
     QTest::newRow("empty body") << QByteArray() << none;
     QTest::newRow("HTML 404 page")
-        << QByteArray("<html><head><title>404 Not Found</title></head><body>Not Found</body></html>")
+        << QByteArray(
+               "<html><head><title>404 Not Found</title></head><body>Not Found</body></html>")
         << none;
     QTest::newRow("empty SD, capitals") << head + "<SD></SD></ALEXA>" << none;
     QTest::newRow("empty SD, line feed") << head + "<sd>\n</sd></ALEXA>" << none;

@@ -20,7 +20,8 @@
 #include <QTcpServer>
 #include <QTest>
 
-namespace {
+namespace
+{
 // The three sites of the fixture category, by the rank each held before today.
 const QByteArray kSiteA = "a.example";
 const QByteArray kSiteB = "http://b.example/path";
@@ -78,9 +79,12 @@ void TestUpdateRun::init()
     QVERIFY(db.databaseConnect());
     const QStringList statements = {
         "Insert into Category (ID, Name, LastUpdate) values (6, 'Run', '2013-03-04')",
-        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (201, 'A', '" + kSiteA + "', '2013-03-04', 6)",
-        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (202, 'C', '" + kSiteC + "', '2013-03-04', 6)",
-        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (203, 'B', '" + kSiteB + "', '2013-03-04', 6)",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (201, 'A', '" + kSiteA +
+            "', '2013-03-04', 6)",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (202, 'C', '" + kSiteC +
+            "', '2013-03-04', 6)",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (203, 'B', '" + kSiteB +
+            "', '2013-03-04', 6)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 10, 1, 201)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 30, 3, 202)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 20, 20, 203)",
@@ -120,12 +124,15 @@ QByteArray TestUpdateRun::siteOf(const QByteArray &target) const
 
 void TestUpdateRun::answerRanks(QHash<QByteArray, qint64> ranks)
 {
-    m_server->setScript([this, ranks](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
-        const QByteArray site = siteOf(target);
-        if (!ranks.contains(site))
-            return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::unknownRoot(domainOf(site))};
-        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), ranks.value(site))};
-    });
+    m_server->setScript(
+        [this, ranks](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
+            const QByteArray site = siteOf(target);
+            if (!ranks.contains(site))
+                return ScriptedHttpServer::Reply{200, "text/xml",
+                                                 RankReplies::unknownRoot(domainOf(site))};
+            return ScriptedHttpServer::Reply{200, "text/xml",
+                                             RankReplies::known(domainOf(site), ranks.value(site))};
+        });
 }
 
 void TestUpdateRun::waitForIdle()
@@ -205,10 +212,12 @@ void TestUpdateRun::requestBytes_data()
 {
     QTest::addColumn<QString>("siteUrl");
     QTest::addColumn<QByteArray>("requestLine");
-    QTest::newRow("scheme and path") << "https://www.example.com/a/b/"
-                                     << QByteArray("GET /data?cli=10&url=https://www.example.com/a/b/ HTTP/1.1");
-    QTest::newRow("query characters") << "shop.example/?a=1&b=2:3"
-                                      << QByteArray("GET /data?cli=10&url=shop.example/?a=1&b=2:3 HTTP/1.1");
+    QTest::newRow("scheme and path")
+        << "https://www.example.com/a/b/"
+        << QByteArray("GET /data?cli=10&url=https://www.example.com/a/b/ HTTP/1.1");
+    QTest::newRow("query characters")
+        << "shop.example/?a=1&b=2:3"
+        << QByteArray("GET /data?cli=10&url=shop.example/?a=1&b=2:3 HTTP/1.1");
     QTest::newRow("space") << "my site.example"
                            << QByteArray("GET /data?cli=10&url=my%20site.example HTTP/1.1");
 }
@@ -249,7 +258,8 @@ void TestUpdateRun::repliesWithoutRank()
         const QByteArray site = siteOf(target);
         if (site == kSiteB)
             return ScriptedHttpServer::Reply{status, "text/xml", body};
-        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), site == kSiteA ? 11 : 31)};
+        return ScriptedHttpServer::Reply{
+            200, "text/xml", RankReplies::known(domainOf(site), site == kSiteA ? 11 : 31)};
     });
     QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
     waitForIdle();
@@ -305,7 +315,8 @@ void TestUpdateRun::updateOneSite()
     QCOMPARE(log.integer(0, "Rank"), 15);
     QCOMPARE(log.integer(0, "MyDelta"), 20);
     QVERIFY(m_main->pbUpdate()->isEnabled());
-    QVERIFY(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate") == "2013-03-04");
+    QVERIFY(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate") ==
+            "2013-03-04");
 }
 
 void TestUpdateRun::updateOneSiteAnsweredNo()
@@ -355,7 +366,8 @@ void TestUpdateRun::updateOneSiteDuringRunEndsIt()
         const QByteArray site = siteOf(target);
         if (site == kSiteB && ++requestsForB == 1)
             return std::nullopt;
-        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), site == kSiteA ? 12 : 5)};
+        return ScriptedHttpServer::Reply{
+            200, "text/xml", RankReplies::known(domainOf(site), site == kSiteA ? 12 : 5)};
     });
     QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
     QTRY_COMPARE(m_server->heldCount(), 1);

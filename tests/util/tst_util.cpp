@@ -34,10 +34,14 @@ void TestUtil::scrubSql_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("scrubbed");
-    QTest::newRow("one quote") << "Joe's" << "Joe''s";
-    QTest::newRow("two quotes") << "''" << "''''";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("others pass") << "a\\b\";c\nd" << "a\\b\";c\nd";
+    QTest::newRow("one quote") << "Joe's"
+                               << "Joe''s";
+    QTest::newRow("two quotes") << "''"
+                                << "''''";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("others pass") << "a\\b\";c\nd"
+                                 << "a\\b\";c\nd";
 }
 
 void TestUtil::scrubSql()
@@ -83,18 +87,49 @@ void TestUtil::formats_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("whole");
     QTest::addColumn<QString>("wholeOrZero");
-    QTest::newRow("zero") << 0.0 << "" << "" << "" << "0";
-    QTest::newRow("grouped") << 1234567.0 << "1,234,567" << "1,234,567" << "1234567" << "1234567";
-    QTest::newRow("negative") << -1234.0 << "1,234" << "-1,234" << "1234" << "1234";
-    QTest::newRow("minus seven") << -7.0 << "7" << "-7" << "7" << "7";
+    QTest::newRow("zero") << 0.0 << ""
+                          << ""
+                          << ""
+                          << "0";
+    QTest::newRow("grouped") << 1234567.0 << "1,234,567"
+                             << "1,234,567"
+                             << "1234567"
+                             << "1234567";
+    QTest::newRow("negative") << -1234.0 << "1,234"
+                              << "-1,234"
+                              << "1234"
+                              << "1234";
+    QTest::newRow("minus seven") << -7.0 << "7"
+                                 << "-7"
+                                 << "7"
+                                 << "7";
     QTest::newRow("thirteen digits") << 1234567890123.0 << "1,234,567,890,123"
-                                     << "1,234,567,890,123" << "1234567890123" << "1234567890123";
-    QTest::newRow("rounds down") << 0.4 << "" << "" << "" << "0";
-    QTest::newRow("rounds up") << 12.6 << "13" << "13" << "13" << "13";
-    QTest::newRow("half away from zero") << 2.5 << "3" << "3" << "3" << "3";
-    QTest::newRow("negative half") << -2.5 << "3" << "-3" << "3" << "3";
-    QTest::newRow("small negative is zero") << -0.4 << "" << "" << "" << "0";
-    QTest::newRow("no-rank value") << 999999999.0 << "999,999,999" << "999,999,999" << "999999999"
+                                     << "1,234,567,890,123"
+                                     << "1234567890123"
+                                     << "1234567890123";
+    QTest::newRow("rounds down") << 0.4 << ""
+                                 << ""
+                                 << ""
+                                 << "0";
+    QTest::newRow("rounds up") << 12.6 << "13"
+                               << "13"
+                               << "13"
+                               << "13";
+    QTest::newRow("half away from zero") << 2.5 << "3"
+                                         << "3"
+                                         << "3"
+                                         << "3";
+    QTest::newRow("negative half") << -2.5 << "3"
+                                   << "-3"
+                                   << "3"
+                                   << "3";
+    QTest::newRow("small negative is zero") << -0.4 << ""
+                                            << ""
+                                            << ""
+                                            << "0";
+    QTest::newRow("no-rank value") << 999999999.0 << "999,999,999"
+                                   << "999,999,999"
+                                   << "999999999"
                                    << "999999999";
 }
 
