@@ -48,7 +48,7 @@ public:
     std::optional<ChartSpec> run(QString *error)
     {
         const bool ok = knownOnly() && type() && size() && data() && scale() && colors() &&
-                        title() && titleStyle() && margins() && axes() && axisLabels() &&
+                        title() && titleStyle() && margins() && room() && axes() && axisLabels() &&
                         axisStyles();
         if (!ok) {
             *error = m_error;
@@ -212,8 +212,14 @@ private:
         if (sides.size() != 4)
             return fail(QStringLiteral("chma: give the margins as left,right,top,bottom"));
         m_spec.margins = QMargins(sides[0], sides[2], sides[1], sides[3]);
-        const QSize room = m_spec.size.shrunkBy(m_spec.margins);
-        if (room.width() < 1 || room.height() < 1)
+        return true;
+    }
+
+    // Checked after both chs and chma: the default margins can fill a small picture too.
+    bool room()
+    {
+        const QSize plot = m_spec.size.shrunkBy(m_spec.margins);
+        if (plot.width() < 1 || plot.height() < 1)
             return fail(QStringLiteral("chma: the margins leave no room for the plot"));
         return true;
     }

@@ -1,6 +1,7 @@
 #include "RankXml.h"
 
 #include <QString>
+#include <QStringBuilder>
 
 namespace services
 {
@@ -22,16 +23,15 @@ QByteArray attributeText(const QByteArray &name)
 
 QByteArray signedNumber(qint32 value)
 {
-    return (value >= 0 ? QByteArrayLiteral("+") : QByteArray()) + QByteArray::number(value);
+    const QByteArray number = QByteArray::number(value);
+    return value >= 0 ? '+' + number : number;
 }
 
 // The root element's start tag; the clients key on the domain written with a final "/".
 QByteArray rootStart(const QByteArray &url)
 {
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<ALEXA VER=\"0.9\" URL=\"") +
-           url + QByteArrayLiteral("\" HOME=\"0\" AID=\"=\" IDN=\"") + url +
-           QByteArrayLiteral("\"");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ALEXA VER=\"0.9\" URL=\"" % url %
+           "\" HOME=\"0\" AID=\"=\" IDN=\"" % url % "\"";
 }
 
 } // namespace
@@ -41,16 +41,15 @@ QByteArray RankXml::known(const QByteArray &domain, const RankEntry &entry)
     const QByteArray url = attributeText(domain) + '/';
     const QByteArray rank = QByteArray::number(entry.rank);
     // A top-sites list has one figure per domain, so the reach rank repeats it.
-    return rootStart(url) + QByteArrayLiteral("><SD><POPULARITY URL=\"") + url +
-           QByteArrayLiteral("\" TEXT=\"") + rank +
-           QByteArrayLiteral("\" SOURCE=\"panel\"/><REACH RANK=\"") + rank +
-           QByteArrayLiteral("\"/><RANK DELTA=\"") + signedNumber(entry.delta()) +
-           QByteArrayLiteral("\"/></SD></ALEXA>\n");
+    // QStringBuilder's % joins the parts with one allocation.
+    return rootStart(url) % "><SD><POPULARITY URL=\"" % url % "\" TEXT=\"" % rank %
+           "\" SOURCE=\"panel\"/><REACH RANK=\"" % rank % "\"/><RANK DELTA=\"" %
+           signedNumber(entry.delta()) % "\"/></SD></ALEXA>\n";
 }
 
 QByteArray RankXml::unknown(const QByteArray &host)
 {
-    return rootStart(attributeText(host) + '/') + QByteArrayLiteral("/>\n");
+    return rootStart(attributeText(host) + '/') % "/>\n";
 }
 
 } // namespace services
