@@ -17,7 +17,7 @@ public:
 
     // A field as text; NULL reads as the empty text.
     QString text(qsizetype row, const QString &field) const;
-    // A field as an integer; NULL, or text without a leading number, reads as 0.
+    // A field as an integer; NULL reads as 0.
     qint64 integer(qsizetype row, const QString &field) const;
 
 private:

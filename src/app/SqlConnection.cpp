@@ -12,9 +12,6 @@
 namespace
 {
 const QString kDriver = QStringLiteral("QSQLITE");
-// Two windows, or two running programs, may write the same file; wait for a lock instead of
-// failing on it.
-const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
 
 QString uniqueConnectionName()
 {
@@ -62,11 +59,6 @@ bool SqlConnection::databaseConnect()
     return false;
 }
 
-bool SqlConnection::isConnected() const
-{
-    return m_db.isOpen();
-}
-
 bool SqlConnection::open(const QString &mode)
 {
     QSqlDatabase &db = m_db;
@@ -76,7 +68,10 @@ bool SqlConnection::open(const QString &mode)
     QUrl uri = QUrl::fromLocalFile(m_file);
     uri.setQuery(QStringLiteral("mode=") + mode);
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(kBusyTimeout + QStringLiteral(";QSQLITE_OPEN_URI"));
+    // Two windows, or two running programs, may write the same file: wait for a lock instead
+    // of failing on it.
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(m_busyTimeout));
     if (m_file.isEmpty() || !db.open()) {
         m_errorMessage = db.lastError().text();
         if (m_errorMessage.isEmpty())
@@ -112,8 +107,13 @@ std::optional<RecordSet> SqlConnection::select(const QString &sql, const QVarian
 
 bool SqlConnection::write(const QString &sql, const QVariantList &bound)
 {
-    if (!m_inTransaction)
-        m_inTransaction = m_db.transaction();
+    if (!m_inTransaction) {
+        if (!m_db.transaction()) {
+            m_errorMessage = m_db.lastError().text();
+            return false;
+        }
+        m_inTransaction = true;
+    }
     QSqlQuery query(m_db);
     if (!run(query, sql, bound))
         return false;
@@ -161,11 +161,14 @@ bool SqlConnection::commit()
 {
     if (!m_inTransaction)
         return true;
+    // A commit that fails (the file stayed locked past the busy timeout) leaves the transaction
+    // open in SQLite; it stays ours, so that the next commit, or the close, settles it.
+    if (!m_db.commit()) {
+        m_errorMessage = m_db.lastError().text();
+        return false;
+    }
     m_inTransaction = false;
-    if (m_db.commit())
-        return true;
-    m_errorMessage = m_db.lastError().text();
-    return false;
+    return true;
 }
 
 void SqlConnection::rollback()

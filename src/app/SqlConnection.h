@@ -30,7 +30,8 @@ public:
     // Connects to an existing database file. Never creates or changes the file; fails when
     // the file is missing or is not an SQLite database.
     bool databaseConnect();
-    bool isConnected() const;
+    // How long a statement waits for another connection's lock before it fails.
+    void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
 
     // Runs a query; nullopt when it fails.
     std::optional<RecordSet> select(const QString &sql, const QVariantList &bound = {});
@@ -56,4 +57,5 @@ private:
     QString m_errorMessage;
     qint64 m_lastRowId = 0;
     bool m_inTransaction = false;
+    int m_busyTimeout = 5000;
 };

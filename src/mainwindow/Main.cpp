@@ -54,7 +54,7 @@ void Main::CreateControls()
     setCentralWidget(m_panel);
     resize(kDesignSize.width(), kDesignSize.height() + m_menuBar->sizeHint().height());
 
-    m_pmCategory = new QComboBox();
+    m_pmCategory = new QComboBox(m_panel);
     m_pmCategory->setObjectName(QStringLiteral("pmCategory"));
     QFont bold = m_pmCategory->font();
     bold.setBold(true);
@@ -65,7 +65,7 @@ void Main::CreateControls()
 
     auto button = [this](const char *name, const QString &caption, const QRect &rect,
                          Qt::Alignment anchors, const QString &tip) {
-        auto *pb = new QPushButton(caption);
+        auto *pb = new QPushButton(caption, m_panel);
         pb->setObjectName(QString::fromLatin1(name));
         pb->setToolTip(tip);
         m_panel->place(pb, rect, anchors);
@@ -88,7 +88,7 @@ void Main::CreateControls()
         return SiteList_CompareRows(a, b, column, result);
     });
     m_model->setRowColour([this](int row) { return SiteList_CellTextPaint(row); });
-    m_siteList = new SiteListView(m_model);
+    m_siteList = new SiteListView(m_model, m_panel);
     m_siteList->setObjectName(QStringLiteral("SiteList"));
     m_siteList->setAccessibleName(QStringLiteral("Websites"));
     m_panel->place(m_siteList, {20, 48, 867, 332},
@@ -402,17 +402,33 @@ void Main::AlexaAPI_Failed(const QString &url, const QString &error)
 
 bool Main::_mUpdateOneSite_Action()
 {
-    const int row = m_siteList->selectedRow();
-    if (row < 0)
+    const int asked = m_siteList->selectedRow();
+    if (asked < 0)
         return true;
+    const QString siteId = m_model->cell(asked, code::kSiteID);
     const QString question = QStringLiteral("Are you sure that you want to update ") +
-                             m_model->cell(row, code::kSiteName) + QStringLiteral("?");
+                             m_model->cell(asked, code::kSiteName) + QStringLiteral("?");
     if (!Platform::instance().question(this, question, false))
         return true;
+    // Replies of a run may have moved or re-sorted the list while the question was open: the
+    // update is for the site the user was asked about.
+    const int row = rowOfSite(siteId);
+    if (row < 0)
+        return true;
+    m_siteList->setSelectedRow(row);
     DisableWindow();
     UpdateOne = true;
     sendRankRequest(row);
     return true;
+}
+
+int Main::rowOfSite(const QString &siteId) const
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->cell(row, code::kSiteID) == siteId)
+            return row;
+    }
+    return -1;
 }
 
 void Main::SaveRank(int row)

@@ -93,15 +93,6 @@ void SiteListModel::setCell(int row, int column, const QString &text)
     Q_EMIT dataChanged(index(row, 0), index(row, kShownColumns - 1));
 }
 
-int SiteListModel::addRow()
-{
-    const int row = int(m_rows.size());
-    beginInsertRows({}, row, row);
-    m_rows.append(SiteRow());
-    endInsertRows();
-    return row;
-}
-
 void SiteListModel::removeRow(int row)
 {
     if (row < 0 || row >= m_rows.size())

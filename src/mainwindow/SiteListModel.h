@@ -38,12 +38,9 @@ public:
 
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
-    // Adds an empty row at the end; returns its index.
-    int addRow();
     void removeRow(int row);
     // Replaces every row at once.
     void setRows(QList<SiteRow> rows);
-    const SiteRow &row(int row) const { return m_rows.at(row); }
 
 private:
     bool lessThan(int a, int b, int column, Qt::SortOrder order) const;

@@ -37,7 +37,6 @@ SiteListView::SiteListView(SiteListModel *model, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setDragEnabled(false);
-    setAcceptDrops(true);
     setDropIndicatorShown(false);
     header()->setSectionsClickable(true);
     header()->setSectionResizeMode(QHeaderView::Interactive);
@@ -64,11 +63,6 @@ void SiteListView::setSortColumn(int column)
 {
     const QSignalBlocker quiet(header());
     header()->setSortIndicator(column, header()->sortIndicatorOrder());
-}
-
-int SiteListView::sortColumn() const
-{
-    return header()->sortIndicatorSection();
 }
 
 void SiteListView::setSortDirection(Qt::SortOrder order)

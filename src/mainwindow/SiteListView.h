@@ -18,7 +18,6 @@ public:
     // Column widths as text, such as "175,225,75,*": pixels, "*" for the remaining width.
     void setColumnWidths(const QString &widths);
     void setSortColumn(int column);
-    int sortColumn() const;
     void setSortDirection(Qt::SortOrder order);
     // Sorts by the sort column and direction.
     void sortRows();

@@ -8,28 +8,33 @@ const QString kNoCell;
 constexpr int kJumpColumn = 100;
 } // namespace
 
-QString *SiteRow::cellSlot(int column)
+template <class Row> auto SiteRow::slotOf(Row &row, int column) -> decltype(&row.rank)
 {
-    if (column >= 0 && column < int(shown.size()))
-        return &shown[column];
+    if (column >= 0 && column < int(row.shown.size()))
+        return &row.shown[column];
     switch (column) {
     case code::kDelta:
-        return &delta;
+        return &row.delta;
     case code::kRank:
-        return &rank;
+        return &row.rank;
     case code::kHalo:
-        return &halo;
+        return &row.halo;
     case code::kSiteID:
-        return &siteId;
+        return &row.siteId;
     case kJumpColumn:
-        return &jump;
+        return &row.jump;
     default:
         return nullptr;
     }
 }
 
+QString *SiteRow::cellSlot(int column)
+{
+    return slotOf(*this, column);
+}
+
 const QString &SiteRow::cell(int column) const
 {
-    const QString *slot = const_cast<SiteRow *>(this)->cellSlot(column);
+    const QString *slot = slotOf(*this, column);
     return slot ? *slot : kNoCell;
 }

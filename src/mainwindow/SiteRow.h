@@ -17,4 +17,7 @@ struct SiteRow {
     const QString &cell(int column) const;
     // The writable cell at a list column, or nullptr for a column that holds nothing.
     QString *cellSlot(int column);
+
+private:
+    template <class Row> static auto slotOf(Row &row, int column) -> decltype(&row.rank);
 };

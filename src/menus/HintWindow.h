@@ -13,6 +13,7 @@ public:
     QLabel *label() const { return m_label1; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     HintWindow(const QString &title, const QString &text, QSize content, QSize labelSize);
     // Makes the window taller by `pixels`; the label grows with it.
     void addHeight(int pixels);

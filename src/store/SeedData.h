@@ -6,15 +6,14 @@
 namespace store
 {
 
-struct SeedSite {
-    QString name;
-    QString url;
-};
-
 struct SeedCategory {
+    struct Site {
+        QString name;
+        QString url;
+    };
     int id;
     QString name;
-    QList<SeedSite> sites;
+    QList<Site> sites;
 };
 
 // The example categories and sites a new database starts with, in insertion order.

@@ -35,7 +35,7 @@ void seed(SqlConnection &db)
     for (const store::SeedCategory &category : store::seedCategories()) {
         db.insertRecord(QStringLiteral("Category"), {{QStringLiteral("ID"), category.id},
                                                      {QStringLiteral("Name"), category.name}});
-        for (const store::SeedSite &site : category.sites) {
+        for (const store::SeedCategory::Site &site : category.sites) {
             db.insertRecord(QStringLiteral("Site"), {{QStringLiteral("Name"), site.name},
                                                      {QStringLiteral("URL"), site.url},
                                                      {QStringLiteral("CategoryID"), category.id}});

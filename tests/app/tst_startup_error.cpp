@@ -22,8 +22,8 @@ private Q_SLOTS:
 void TestStartupError::errorWhileOpening_data()
 {
     QTest::addColumn<bool>("fileExists");
-    QTest::newRow("creating") << false;
-    QTest::newRow("opening") << true;
+    QTest::newRow("no database file yet") << false;
+    QTest::newRow("database file exists") << true;
 }
 
 void TestStartupError::errorWhileOpening()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QWindow>
 
 class TestMenus : public QObject
 {
@@ -236,7 +237,7 @@ void TestMenus::hintWindows()
     QCOMPARE(hint->label()->size(), labelSize);
     QCOMPARE(hint->label()->pos(), QPoint(20, 14));
     QVERIFY(hint->label()->text().startsWith(textStart));
-    QVERIFY(hint->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(hint->windowType(), Qt::Tool);
     if (which == 3)
         QVERIFY(hint->label()->text().contains("another update.\n\nAfter a few days"));
 }
@@ -249,6 +250,9 @@ void TestMenus::firstRunHints()
     QVERIFY(code::FirstRun);
     QVERIFY(code::Hint1Open);
     QVERIFY(SingleInstance<Hint1>::existing()->isVisible());
+    // The hint floats above the main window.
+    QCOMPARE(SingleInstance<Hint1>::existing()->windowHandle()->transientParent(),
+             SingleInstance<Main>::existing()->windowHandle());
 
     code::AdvanceHints();
     QCOMPARE(code::HintCounter, 2);

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void noLocation_data();
     void noLocation();
     void twoConnectionsShareTheFile();
+    void failedCommitIsRetried();
 
 private:
     ScriptedPlatform *m_platform = nullptr;
@@ -76,16 +77,42 @@ void TestStore::firstLaunchCreatesAndSeeds()
 
     const auto sites = db.select(QStringLiteral("Select * from Site order by ID"));
     QCOMPARE(sites->count(), 24);
-    const QStringList firstNames = {"SEOmoz",
-                                    "SEO Book",
-                                    "Warrior Forum",
-                                    "Conversion Scientist",
-                                    "Search Engine Land",
-                                    "Business Insider"};
-    for (int i = 0; i < firstNames.size(); ++i)
-        QCOMPARE(sites->text(i, "Name"), firstNames.at(i));
-    QCOMPARE(sites->text(2, "Name"), QStringLiteral("Warrior Forum"));
-    QCOMPARE(sites->text(23, "Name"), QStringLiteral("The Telegraph"));
+    const QStringList siteNames = {"SEOmoz",
+                                   "SEO Book",
+                                   "Warrior Forum",
+                                   "Conversion Scientist",
+                                   "Search Engine Land",
+                                   "Business Insider",
+                                   "Seeking Alpha",
+                                   "Calculated Risk",
+                                   "The Motley Fool",
+                                   "Amazon",
+                                   "PC Connection",
+                                   "Best Buy",
+                                   "Walmart",
+                                   "The Nerds",
+                                   "Facebook",
+                                   "LinkedIn",
+                                   "Twitter",
+                                   "BlackPlanet",
+                                   "Diaspora",
+                                   "CNN",
+                                   "Fox",
+                                   "HuffPo",
+                                   "New York Times",
+                                   "The Telegraph"};
+    for (int i = 0; i < siteNames.size(); ++i)
+        QCOMPARE(sites->text(i, "Name"), siteNames.at(i));
+    QCOMPARE(sites->text(0, "URL"), QStringLiteral("https://moz.com/"));
+    QCOMPARE(sites->text(23, "URL"), QStringLiteral("https://www.telegraph.co.uk/"));
+    // Columns the seed leaves out are NULL, not empty text.
+    QCOMPARE(db.select("Select count(*) as n from Site where LastUpdate is null and Notes is null "
+                       "and Halo is null")
+                 ->integer(0, "n"),
+             24);
+    QCOMPARE(
+        db.select("Select count(*) as n from Category where LastUpdate is null")->integer(0, "n"),
+        5);
     const QList<int> perCategory = {5, 4, 5, 5, 5};
     int row = 0;
     for (int c = 0; c < perCategory.size(); ++c) {
@@ -194,6 +221,32 @@ void TestStore::twoConnectionsShareTheFile()
     QVERIFY(first.execute("Update Site Set Notes='y' where ID=2"));
     QVERIFY(first.commit());
     QCOMPARE(second.select("Select Notes from Site where ID=2")->text(0, "Notes"), "y");
+}
+
+void TestStore::failedCommitIsRetried()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    SqlConnection writer;
+    writer.setBusyTimeout(100);
+    writer.setDatabaseFile(env.databaseFile());
+    QVERIFY(writer.databaseConnect());
+    SqlConnection reader;
+    reader.setDatabaseFile(env.databaseFile());
+    QVERIFY(reader.databaseConnect());
+
+    // The reader holds the file inside a transaction: the writer cannot commit.
+    QVERIFY(reader.execute("Select * from Site"));
+    QVERIFY(writer.execute("Update Site Set Notes='first' where ID=1"));
+    QVERIFY(!writer.commit());
+    QVERIFY(writer.error());
+    QVERIFY(writer.execute("Update Site Set Notes='second' where ID=2"));
+    reader.rollback();
+    // The writes made since stay in the one transaction, and land together.
+    QVERIFY(writer.commit());
+    const auto notes = reader.select("Select Notes from Site where ID in (1, 2) order by ID");
+    QCOMPARE(notes->text(0, "Notes"), QStringLiteral("first"));
+    QCOMPARE(notes->text(1, "Notes"), QStringLiteral("second"));
 }
 
 TALLYHAWK_TEST_MAIN(TestStore)

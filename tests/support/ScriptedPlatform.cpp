@@ -41,6 +41,8 @@ bool ScriptedPlatform::question(QWidget *, const QString &text, bool defaultYes)
 {
     questions << text;
     questionDefaults << defaultYes;
+    if (whileAsking)
+        std::exchange(whileAsking, nullptr)();
     if (m_answers.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("Unanswered question: ") + text), __FILE__,
                      __LINE__);

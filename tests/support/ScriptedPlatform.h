@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@ public:
     QStringList messages;  // every message text, in order
     QStringList questions; // every question text, in order
     QList<bool> questionDefaults;
+    // Runs while a question is open, as events would in a modal dialog's loop.
+    std::function<void()> whileAsking;
     QList<QUrl> opened;
     std::optional<int> quitStatus;
     int beeps = 0;

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void sameDayKeepsOneRow();
     void updateOneSite();
     void updateOneSiteAnsweredNo();
+    void updateOneSiteIsForTheSiteAskedAbout();
+    void updateOneSiteThatGetsNoReply();
+    void firstRunOfACategorySetsNoMarkers();
     void updatePressedAgainRestarts();
     void updateOneSiteDuringRunEndsIt();
     void noReplyInTime();
@@ -328,6 +331,61 @@ void TestUpdateRun::updateOneSiteAnsweredNo()
     QVERIFY(m_main->SiteList()->isEnabled());
     QTest::qWait(50);
     QVERIFY(m_server->targets.isEmpty());
+}
+
+void TestUpdateRun::updateOneSiteIsForTheSiteAskedAbout()
+{
+    answerRanks({{kSiteB, 15}});
+    m_main->SiteList()->setSelectedRow(1); // B
+    // While the question is open the list changes under it, as a run's replies would do.
+    m_platform->whileAsking = [this] {
+        m_main->siteModel()->sort(code::kSiteURL, Qt::DescendingOrder);
+        m_main->SiteList()->setSelectedRow(0);
+    };
+    m_platform->answerNext(true);
+    m_main->_mUpdateOneSite_Action();
+    QCOMPARE(m_platform->questions, QStringList{"Are you sure that you want to update B?"});
+    waitForIdle();
+    QCOMPARE(m_server->targets.size(), 1);
+    QCOMPARE(siteOf(m_server->targets.constFirst()), kSiteB);
+    const int row = m_main->SiteList()->selectedRow();
+    QCOMPARE(m_main->siteModel()->cell(row, code::kSiteName), QStringLiteral("B"));
+    QCOMPARE(m_main->siteModel()->cell(row, code::kRank), QStringLiteral("15"));
+}
+
+void TestUpdateRun::updateOneSiteThatGetsNoReply()
+{
+    m_server->setScript([](const QByteArray &) { return std::nullopt; });
+    m_main->AlexaAPI()->setTimeout(200);
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(true);
+    m_platform->expectMessage("Couldn't get the rank of a.example from the rank service.\n\n"
+                              "No reply came within 0.2 seconds.");
+    m_main->_mUpdateOneSite_Action();
+    waitForIdle();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QVERIFY(m_main->pmCategory()->isEnabled());
+    QCOMPARE(m_main->siteModel()->cell(0, code::kRank), QStringLiteral("10"));
+    QVERIFY(select("Select * from Log where LogDate='2013-03-05'").isEmpty());
+}
+
+void TestUpdateRun::firstRunOfACategorySetsNoMarkers()
+{
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    QVERIFY(db.databaseConnect());
+    QVERIFY(db.execute("Update Category Set LastUpdate=NULL where ID=6"));
+    QVERIFY(db.commit());
+    m_main->pmCategory()->setCurrentIndex(0);
+    m_main->pmCategory()->setCurrentIndex(m_main->pmCategory()->findText("Run"));
+    QVERIFY(m_main->newCategory());
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(column(code::kSiteName), (QStringList{"A", "C", "B"}));
+    QCOMPARE(column(100), (QStringList{"", "", ""}));
+    QCOMPARE(m_main->SiteList()->selectedRow(), 0);
+    QVERIFY(!m_main->pbUpdate()->isEnabled());
 }
 
 void TestUpdateRun::updatePressedAgainRestarts()
