@@ -3,6 +3,7 @@
 #include "ServiceHarness.h"
 
 #include "RankListReader.h"
+#include "store/SeedData.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -106,38 +107,17 @@ void TestRankLists::readsFormat()
 
 void TestRankLists::demoListHoldsSeedSites_data()
 {
-    QTest::addColumn<QString>("domain");
-    const char *seeds[] = {"seomoz.org",
-                           "seobook.com",
-                           "warriorforum.com",
-                           "conversionscientist.com",
-                           "searchengineland.com",
-                           "businessinsider.com",
-                           "seekingalpha.com",
-                           "calculatedriskblog.com",
-                           "fool.com",
-                           "amazon.com",
-                           "pcconnection.com",
-                           "bestbuy.com",
-                           "walmart.com",
-                           "thenerds.net",
-                           "facebook.com",
-                           "linkedin.com",
-                           "twitter.com",
-                           "blackplanet.com",
-                           "diasporafoundation.org",
-                           "cnn.com",
-                           "foxnews.com",
-                           "huffpost.com",
-                           "nytimes.com",
-                           "telegraph.co.uk"};
-    for (const char *seed : seeds)
-        QTest::newRow(seed) << QString::fromLatin1(seed);
+    // Every site a new tracker database starts with has a rank in the demo list.
+    QTest::addColumn<QString>("site");
+    for (const store::SeedCategory &category : store::seedCategories()) {
+        for (const store::SeedCategory::Site &site : category.sites)
+            QTest::newRow(qPrintable(site.url)) << site.url;
+    }
 }
 
 void TestRankLists::demoListHoldsSeedSites()
 {
-    QFETCH(QString, domain);
+    QFETCH(QString, site);
 
     QFile file(QStringLiteral(DEMO_LIST));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -146,7 +126,7 @@ void TestRankLists::demoListHoldsSeedSites()
     ServiceHarness service(file.readAll());
     QVERIFY(service.ok());
     QCOMPARE(service.ranks().stats().skippedLines, 0);
-    QVERIFY(askRank(service, QStringLiteral("http://www.") + domain + QLatin1Char('/')).rank > 0);
+    QVERIFY(askRank(service, site).rank > 0);
 }
 
 void TestRankLists::reloadsReplacedFile_data()
