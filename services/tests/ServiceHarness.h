@@ -25,6 +25,8 @@ public:
     explicit ServiceHarness(const QByteArray &listText);
 
     bool ok() const { return m_port != 0; }
+    // The service's address, such as http://127.0.0.1:41234.
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString listPath() const;
     const services::RankListFile &ranks() const { return *m_ranks; }
     services::RankListFile &ranks() { return *m_ranks; }
