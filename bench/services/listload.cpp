@@ -87,7 +87,7 @@ QSet<QByteArray> floorLoad(const QString &path)
 
 std::optional<services::RankTable> serviceLoad(const QString &path)
 {
-    services::RankListStats stats;
+    services::RankListReader::Stats stats;
     QString error;
     return services::RankListReader::readFile(path, nullptr, &stats, &error);
 }

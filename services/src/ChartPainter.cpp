@@ -14,6 +14,7 @@ namespace
 constexpr int kTickLength = 4;
 constexpr int kLabelGap = 2;
 constexpr qreal kLineWidth = 2;
+constexpr qreal kDotRadius = kLineWidth;
 
 // Sizes are given in points as the chart API took them; at its 72 dots per inch a point is a
 // pixel, so fonts are sized in pixels and do not depend on the screen's resolution.
@@ -35,9 +36,9 @@ QImage ChartPainter::image() const
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     drawTitle(painter);
-    for (const ChartAxis &axis : m_spec.axes)
+    for (const ChartSpec::Axis &axis : m_spec.axes)
         drawAxis(painter, axis);
-    for (const ChartSeries &series : m_spec.series)
+    for (const ChartSpec::Series &series : m_spec.series)
         drawSeries(painter, series);
     return image;
 }
@@ -82,7 +83,7 @@ void ChartPainter::drawTitle(QPainter &painter) const
     }
 }
 
-void ChartPainter::drawAxis(QPainter &painter, const ChartAxis &axis) const
+void ChartPainter::drawAxis(QPainter &painter, const ChartSpec::Axis &axis) const
 {
     const QRectF plot = plotArea();
     painter.setPen(QPen(axis.color, 1));
@@ -105,7 +106,7 @@ void ChartPainter::drawAxis(QPainter &painter, const ChartAxis &axis) const
     drawLabels(painter, axis);
 }
 
-void ChartPainter::drawLabels(QPainter &painter, const ChartAxis &axis) const
+void ChartPainter::drawLabels(QPainter &painter, const ChartSpec::Axis &axis) const
 {
     const qsizetype count = axis.labels.size();
     painter.setFont(fontOfSize(axis.labelSize));
@@ -114,15 +115,18 @@ void ChartPainter::drawLabels(QPainter &painter, const ChartAxis &axis) const
         // Evenly from the lowest position (left, or bottom) to the highest.
         const qreal share = count > 1 ? qreal(i) / qreal(count - 1) : 0;
         const QString &text = axis.labels.at(i);
-        const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-        const LabelPlace place = placeLabel(axis, share, size);
+        // Placed by the ink the text leaves, relative to its baseline origin: the font's
+        // line height adds room for descenders and leading that dates and numbers never use,
+        // and would push labels out of a narrow margin onto their neighbours.
+        const QRectF ink = metrics.tightBoundingRect(text);
+        const LabelPlace place = placeLabel(axis, share, ink.size());
         if (axis.drawTicks)
             painter.drawLine(place.tick);
-        painter.drawText(place.box, Qt::AlignCenter, text);
+        painter.drawText(place.box.topLeft() - ink.topLeft(), text);
     }
 }
 
-ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartAxis &axis, qreal share,
+ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartSpec::Axis &axis, qreal share,
                                                   QSizeF size) const
 {
     const QRectF plot = plotArea();
@@ -150,7 +154,7 @@ ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartAxis &axis, qreal s
     return {tick, QRectF(corner, size)};
 }
 
-QPointF ChartPainter::pointAt(const ChartSeries &series, qsizetype index) const
+QPointF ChartPainter::pointAt(const ChartSpec::Series &series, qsizetype index) const
 {
     const QRectF plot = plotArea();
     const qsizetype count = series.values.size();
@@ -164,17 +168,29 @@ QPointF ChartPainter::pointAt(const ChartSeries &series, qsizetype index) const
     return QPointF(x, plot.bottom() - share * plot.height());
 }
 
-void ChartPainter::drawSeries(QPainter &painter, const ChartSeries &series) const
+void ChartPainter::drawSeries(QPainter &painter, const ChartSpec::Series &series) const
 {
     // Segment by segment, with round caps closing the corners: one stroked path through all
     // the points crosses itself wherever the line doubles back, and filling that outline
     // costs over ten times as much.
     painter.setPen(QPen(series.color, kLineWidth, Qt::SolidLine, Qt::RoundCap));
-    for (qsizetype i = 1; i < series.values.size(); ++i) {
+    const auto &values = series.values;
+    for (qsizetype i = 1; i < values.size(); ++i) {
         // A gap (no value) leaves out both segments that would touch it.
-        if (series.values.at(i - 1) && series.values.at(i))
+        if (values.at(i - 1) && values.at(i))
             painter.drawLine(pointAt(series, i - 1), pointAt(series, i));
     }
+    // A value with a gap or the end on both sides has no segment: a dot shows it.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(series.color);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const bool joinedBefore = i > 0 && values.at(i - 1);
+        const bool joinedAfter = i + 1 < values.size() && values.at(i + 1);
+        if (values.at(i) && !joinedBefore && !joinedAfter)
+            painter.drawEllipse(pointAt(series, i), kDotRadius, kDotRadius);
+    }
+    painter.restore();
 }
 
 } // namespace services

@@ -29,8 +29,8 @@ QByteArray HtmlPages::error(int status, const QString &reason, const QString &me
     return page(title, paragraph(title) + paragraph(message));
 }
 
-QByteArray HtmlPages::siteInfo(const QString &siteText, const std::optional<RankMatch> &match,
-                               qsizetype listSize)
+QByteArray HtmlPages::siteInfo(const QString &siteText,
+                               const std::optional<RankTable::Match> &match, qsizetype listSize)
 {
     const QLocale english(QLocale::English);
     const QString listLine =
@@ -42,7 +42,7 @@ QByteArray HtmlPages::siteInfo(const QString &siteText, const std::optional<Rank
                         paragraph(listLine));
     }
     const QString domain = QString::fromLatin1(match->domain);
-    const RankEntry &entry = match->entry;
+    const RankTable::Entry &entry = match->entry;
     QString body = paragraph(QStringLiteral("Domain: %1").arg(domain)) +
                    paragraph(QStringLiteral("Rank: %1").arg(english.toString(entry.rank)));
     if (entry.previousRank > 0)

@@ -19,8 +19,8 @@ public:
     static QByteArray error(int status, const QString &reason, const QString &message);
 
     // The site information page: the domain found and its rank, or that the list lacks it.
-    static QByteArray siteInfo(const QString &siteText, const std::optional<RankMatch> &match,
-                               qsizetype listSize);
+    static QByteArray siteInfo(const QString &siteText,
+                               const std::optional<RankTable::Match> &match, qsizetype listSize);
 };
 
 } // namespace services

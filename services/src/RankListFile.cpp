@@ -2,26 +2,18 @@
 
 #include "ServiceLog.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace services
 {
-
-namespace
-{
-
-// A download or copy writes the file in several steps; reading waits until the changes have
-// been quiet this long, so that one replacement gives one reload of the whole file.
-constexpr int kSettleMs = 300;
-
-} // namespace
 
 RankListFile::RankListFile(const QString &path, QObject *parent)
     : QObject(parent), m_path(QFileInfo(path).absoluteFilePath()), m_watcher(this), m_settle(this)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, &RankListFile::reload);
+    connect(&m_settle, &QTimer::timeout, this, &RankListFile::onSettled);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &RankListFile::onFileChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &RankListFile::onDirectoryChanged);
@@ -30,19 +22,26 @@ RankListFile::RankListFile(const QString &path, QObject *parent)
 bool RankListFile::load(QString *error)
 {
     const Stamp stamp = currentStamp();
-    RankListStats stats;
-    auto table = RankListReader::readFile(m_path, nullptr, &stats, error);
+    auto bytes = RankListReader::readBytes(m_path, error);
+    if (!bytes)
+        return false;
+    QByteArray hash = contentHash(*bytes);
+    RankListReader::Stats stats;
+    auto table = RankListReader::readText(std::move(*bytes), nullptr, &stats, m_path, error);
     if (!table)
         return false;
     m_table = std::move(*table);
     m_stats = stats;
     m_loadedStamp = stamp;
-    qCInfo(serviceLog).noquote() << QStringLiteral("loaded %1 domains from %2, skipped %3 lines")
-                                        .arg(stats.domains)
-                                        .arg(m_path)
-                                        .arg(stats.skippedLines);
+    m_loadedHash = std::move(hash);
+    logLoaded(QStringLiteral("loaded"));
     watch();
     return true;
+}
+
+QByteArray RankListFile::contentHash(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
 RankListFile::Stamp RankListFile::currentStamp() const
@@ -67,6 +66,8 @@ void RankListFile::watch()
 void RankListFile::onFileChanged()
 {
     watch();
+    // Still being written: the file has to hold still for a whole period from now.
+    m_settlingStamp.reset();
     m_settle.start();
 }
 
@@ -74,36 +75,78 @@ void RankListFile::onDirectoryChanged()
 {
     // Other files in the same directory come and go; only a change to ours matters.
     watch();
-    if (currentStamp() != m_loadedStamp)
+    if (currentStamp() != m_loadedStamp) {
+        m_settlingStamp.reset();
         m_settle.start();
+    }
 }
 
-void RankListFile::reload()
+void RankListFile::onSettled()
 {
     watch();
     const Stamp stamp = currentStamp();
-    // An unchanged file would only turn every change figure into +0.
-    if (stamp == m_loadedStamp)
-        return;
-    RankListStats stats;
-    QString error;
-    auto table = RankListReader::readFile(m_path, &m_table, &stats, &error);
-    if (!table) {
-        qCWarning(serviceLog).noquote() << QStringLiteral("reload failed: %1; keeping the %2 "
-                                                          "domains loaded before")
-                                               .arg(error)
-                                               .arg(m_table.size());
-        emit reloadFailed(error);
+    if (stamp == m_loadedStamp || stamp == m_failedStamp) {
+        m_settlingStamp.reset();
         return;
     }
-    m_table = std::move(*table);
-    m_stats = stats;
-    m_loadedStamp = stamp;
-    qCInfo(serviceLog).noquote() << QStringLiteral("reloaded %1 domains from %2, skipped %3 lines")
-                                        .arg(stats.domains)
+    // A writer may pause for longer than the settle period without the file being complete;
+    // it is read only when it has not changed across a whole period.
+    if (stamp != m_settlingStamp) {
+        m_settlingStamp = stamp;
+        m_settle.start();
+        return;
+    }
+    m_settlingStamp.reset();
+    reload(stamp);
+}
+
+void RankListFile::reload(const Stamp &stamp)
+{
+    QString error;
+    auto bytes = RankListReader::readBytes(m_path, &error);
+    if (bytes && currentStamp() != stamp) {
+        // Changed while it was read: wait for it to hold still again.
+        m_settle.start();
+        return;
+    }
+    if (bytes) {
+        QByteArray hash = contentHash(*bytes);
+        if (hash == m_loadedHash) {
+            m_loadedStamp = stamp;
+            qCInfo(serviceLog).noquote()
+                << QStringLiteral("%1 changed on disk but holds the same list; keeping it")
+                       .arg(m_path);
+            emit reloadSkipped();
+            return;
+        }
+        RankListReader::Stats stats;
+        auto table = RankListReader::readText(std::move(*bytes), &m_table, &stats, m_path, &error);
+        if (table) {
+            m_table = std::move(*table);
+            m_stats = stats;
+            m_loadedStamp = stamp;
+            m_loadedHash = std::move(hash);
+            m_failedStamp.reset();
+            logLoaded(QStringLiteral("reloaded"));
+            emit reloaded(stats);
+            return;
+        }
+    }
+    m_failedStamp = stamp;
+    qCWarning(serviceLog).noquote()
+        << QStringLiteral("reload failed: %1; keeping the %2 domains loaded before")
+               .arg(error)
+               .arg(m_table.size());
+    emit reloadFailed(error);
+}
+
+void RankListFile::logLoaded(const QString &verb) const
+{
+    qCInfo(serviceLog).noquote() << QStringLiteral("%1 %2 domains from %3, skipped %4 lines")
+                                        .arg(verb)
+                                        .arg(m_stats.domains)
                                         .arg(m_path)
-                                        .arg(stats.skippedLines);
-    emit reloaded(stats);
+                                        .arg(m_stats.skippedLines);
 }
 
 } // namespace services

@@ -9,18 +9,18 @@ RankTable::RankTable(QByteArray text) : m_text(std::move(text))
     m_text.detach();
 }
 
-bool RankTable::insert(QByteArrayView domain, RankEntry entry)
+bool RankTable::insert(QByteArrayView domain, Entry entry)
 {
     // One lookup: operator[] adds a default entry only when the domain is new.
     const qsizetype before = m_entries.size();
-    RankEntry &slot = m_entries[domain];
+    Entry &slot = m_entries[domain];
     if (m_entries.size() == before)
         return false;
     slot = entry;
     return true;
 }
 
-std::optional<RankEntry> RankTable::find(QByteArrayView domain) const
+std::optional<RankTable::Entry> RankTable::find(QByteArrayView domain) const
 {
     const auto it = m_entries.constFind(domain);
     if (it == m_entries.constEnd())
@@ -28,11 +28,11 @@ std::optional<RankEntry> RankTable::find(QByteArrayView domain) const
     return it.value();
 }
 
-std::optional<RankMatch> RankTable::findFirst(const QList<QByteArray> &names) const
+std::optional<RankTable::Match> RankTable::findFirst(const QList<QByteArrayView> &names) const
 {
-    for (const QByteArray &name : names) {
+    for (const QByteArrayView name : names) {
         if (const auto entry = find(name))
-            return RankMatch{name, *entry};
+            return Match{name.toByteArray(), *entry};
     }
     return std::nullopt;
 }

@@ -3,27 +3,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QtGlobal>
 
 #include <optional>
+#include <span>
 
 namespace services
 {
-
-// One domain's place in the loaded list and in the list loaded before it (0: not in it).
-struct RankEntry {
-    qint32 rank = 0;
-    qint32 previousRank = 0;
-
-    // The signed change against the list loaded before; 0 when there is none.
-    qint32 delta() const { return previousRank > 0 ? rank - previousRank : 0; }
-};
-
-// A domain found in the table by one of the names asked for.
-struct RankMatch {
-    QByteArray domain;
-    RankEntry entry;
-};
 
 // The domains of one top-sites list with their ranks.
 //
@@ -34,29 +21,45 @@ struct RankMatch {
 class RankTable
 {
 public:
+    // One domain's place in the loaded list and in the list loaded before it (0: not in it).
+    struct Entry {
+        qint32 rank = 0;
+        qint32 previousRank = 0;
+
+        // The signed change against the list loaded before; 0 when there is none.
+        qint32 delta() const { return previousRank > 0 ? rank - previousRank : 0; }
+    };
+
+    // A domain found in the table by one of the names asked for.
+    struct Match {
+        QByteArray domain;
+        Entry entry;
+    };
+
     explicit RankTable(QByteArray text = {});
     RankTable(RankTable &&) noexcept = default;
     RankTable &operator=(RankTable &&) noexcept = default;
     RankTable(const RankTable &) = delete;
     RankTable &operator=(const RankTable &) = delete;
 
-    // The buffer that domain views passed to insert() must point into.
-    char *buffer() { return m_text.data(); }
+    // The text that domain views passed to insert() must point into, writable so that a
+    // reader can normalise the names where they stand.
+    std::span<char> buffer() { return {m_text.data(), size_t(m_text.size())}; }
     void reserve(qsizetype domains) { m_entries.reserve(domains); }
 
     // Adds a domain unless it is already present (a list's first, best rank wins).
     // Returns false for a duplicate.
-    bool insert(QByteArrayView domain, RankEntry entry);
+    bool insert(QByteArrayView domain, Entry entry);
 
     qsizetype size() const { return m_entries.size(); }
-    std::optional<RankEntry> find(QByteArrayView domain) const;
+    std::optional<Entry> find(QByteArrayView domain) const;
 
     // The first of names (most specific first) that the table holds.
-    std::optional<RankMatch> findFirst(const QList<QByteArray> &names) const;
+    std::optional<Match> findFirst(const QList<QByteArrayView> &names) const;
 
 private:
     QByteArray m_text;
-    QHash<QByteArrayView, RankEntry> m_entries;
+    QHash<QByteArrayView, Entry> m_entries;
 };
 
 } // namespace services

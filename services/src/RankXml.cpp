@@ -36,7 +36,7 @@ QByteArray rootStart(const QByteArray &url)
 
 } // namespace
 
-QByteArray RankXml::known(const QByteArray &domain, const RankEntry &entry)
+QByteArray RankXml::known(const QByteArray &domain, const RankTable::Entry &entry)
 {
     const QByteArray url = attributeText(domain) + '/';
     const QByteArray rank = QByteArray::number(entry.rank);

@@ -53,7 +53,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList &arguments
         *error = parser.errorText();
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    // addHelpOption() offers --help-all too; there are no other options for it to show.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         options.helpRequested = true;
         return options;
     }

@@ -54,6 +54,15 @@ QString ServiceServer::siteTextOfQuery(const QString &rawQuery)
     return QUrl::fromPercentEncoding(rawQuery.mid(at + 4).toUtf8());
 }
 
+QString ServiceServer::baseUrl(const QHostAddress &address, quint16 port)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(address.toString()); // QUrl brackets an IPv6 address
+    url.setPort(port);
+    return url.toString();
+}
+
 void ServiceServer::addRoutes()
 {
     m_http.route(QStringLiteral("/data"), Method::Get,
@@ -82,9 +91,16 @@ QHttpServerResponse ServiceServer::rankReply(const QHttpServerRequest &request) 
 
 QHttpServerResponse ServiceServer::chartReply(const QHttpServerRequest &request) const
 {
+    const QString query = rawQuery(request);
+    const bool post = request.method() == Method::Post;
+    if (query.size() > kMaxChartRequestBytes ||
+        (post && request.body().size() > kMaxChartRequestBytes))
+        return errorReply(Status::BadRequest, QStringLiteral("Bad Request"),
+                          QStringLiteral("The chart request is larger than %1 bytes.")
+                              .arg(kMaxChartRequestBytes));
     FormValues values;
-    values.add(rawQuery(request));
-    if (request.method() == Method::Post)
+    values.add(query);
+    if (post)
         values.add(QString::fromUtf8(request.body()));
     QString error;
     const auto spec = ChartSpec::parse(values, &error);

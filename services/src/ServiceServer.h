@@ -22,6 +22,10 @@ class ServiceServer : public QObject
     Q_OBJECT
 
 public:
+    // The largest chart request read, query and form body each: a chart that fits the size
+    // limits needs far less, and parsing more would hold up every other request.
+    static constexpr qsizetype kMaxChartRequestBytes = 64 * 1024;
+
     ServiceServer(const RankListFile &ranks, QObject *parent = nullptr);
 
     // Starts listening; returns the port, or 0 when the address or port can't be used.
@@ -31,6 +35,10 @@ public:
     // Clients append the site without encoding it, so it may hold "&", "?" and "/" that a
     // query parser would split on.
     static QString siteTextOfQuery(const QString &rawQuery);
+
+    // The address clients reach the service at, such as http://127.0.0.1:8780 or
+    // http://[::1]:8780.
+    static QString baseUrl(const QHostAddress &address, quint16 port);
 
 private:
     void addRoutes();

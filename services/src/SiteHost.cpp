@@ -15,12 +15,30 @@ QByteArray SiteHost::fromSiteText(QStringView siteText)
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1().toLower();
     while (host.endsWith('.'))
         host.chop(1);
+    if (!isValidLength(host))
+        return {};
     return host;
 }
 
-QList<QByteArray> SiteHost::lookupNames(const QByteArray &host)
+bool SiteHost::isValidLength(QByteArrayView host)
 {
-    QList<QByteArray> names;
+    if (host.size() > kMaxHostLength)
+        return false;
+    qsizetype labelStart = 0;
+    for (;;) {
+        const qsizetype dot = host.indexOf('.', labelStart);
+        const qsizetype labelEnd = dot < 0 ? host.size() : dot;
+        if (labelEnd - labelStart > kMaxLabelLength)
+            return false;
+        if (dot < 0)
+            return true;
+        labelStart = dot + 1;
+    }
+}
+
+QList<QByteArrayView> SiteHost::lookupNames(QByteArrayView host)
+{
+    QList<QByteArrayView> names;
     if (host.isEmpty())
         return names;
     names.append(host);
@@ -31,7 +49,7 @@ QList<QByteArray> SiteHost::lookupNames(const QByteArray &host)
         if (dot < 0 || host.indexOf('.', dot + 1) < 0)
             break;
         start = dot + 1;
-        names.append(host.mid(start));
+        names.append(host.sliced(start));
     }
     return names;
 }

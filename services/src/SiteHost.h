@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QStringView>
 
@@ -11,14 +12,22 @@ namespace services
 class SiteHost
 {
 public:
+    // The longest host name and the longest label DNS allows.
+    static constexpr qsizetype kMaxHostLength = 253;
+    static constexpr qsizetype kMaxLabelLength = 63;
+
     // The host of a site text given with or without a scheme, without its port, path, query
     // and trailing dot, in lower case and in its ASCII (punycode) form, as the lists write it.
-    // Empty when the text holds no usable host.
+    // Empty when the text holds no usable host, or one longer than DNS allows.
     static QByteArray fromSiteText(QStringView siteText);
 
     // The host itself, then the host with its leading labels removed one at a time while at
-    // least two labels remain: www.example.co.uk, example.co.uk, co.uk.
-    static QList<QByteArray> lookupNames(const QByteArray &host);
+    // least two labels remain: www.example.co.uk, example.co.uk, co.uk. The names are views
+    // into host, which must outlive them.
+    static QList<QByteArrayView> lookupNames(QByteArrayView host);
+
+private:
+    static bool isValidLength(QByteArrayView host);
 };
 
 } // namespace services

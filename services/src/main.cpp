@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
                      qPrintable(options->bindAddress.toString()), unsigned(options->port));
         return 1;
     }
-    qCInfo(services::serviceLog).noquote() << QStringLiteral("listening on http://%1:%2")
-                                                  .arg(options->bindAddress.toString())
-                                                  .arg(port);
+    qCInfo(services::serviceLog).noquote()
+        << QStringLiteral("listening on %1")
+               .arg(services::ServiceServer::baseUrl(options->bindAddress, port));
     return QGuiApplication::exec();
 }

@@ -1,6 +1,7 @@
 // Charts over HTTP: the picture for the program's chart request, and the error page.
 
 #include "ServiceHarness.h"
+#include "ServiceServer.h"
 
 #include <QImage>
 #include <QTest>
@@ -30,14 +31,48 @@ double lineHeightAt(const QImage &image, int x)
     return count ? sum / count : -1;
 }
 
-int lineColorPixels(const QImage &image)
+// The pixels of the line's colour in columns from left to right, both included.
+int lineColorPixels(const QImage &image, int left = 0, int right = -1)
 {
+    if (right < 0)
+        right = image.width() - 1;
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = left; x <= right; ++x)
             count += image.pixel(x, y) == kLineColor;
     }
     return count;
+}
+
+// The program's request with the parameter of the same name as each change replaced (or
+// added); a change of "name" alone removes the parameter.
+QString programQueryWith(const QStringList &changes)
+{
+    QStringList params = kProgramQuery.split(QLatin1Char('&'));
+    for (const QString &change : changes) {
+        const QString name = change.section(QLatin1Char('='), 0, 0);
+        params.removeIf([&](const QString &p) { return p.startsWith(name + QLatin1Char('=')); });
+        if (change.contains(QLatin1Char('=')))
+            params.append(change);
+    }
+    return params.join(QLatin1Char('&'));
+}
+
+// The first and last rows holding a pixel that test() accepts; {-1, -1} when none does.
+template <typename Test> std::pair<int, int> rowsWhere(const QImage &image, Test test)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (test(image.pixel(x, y))) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
 }
 
 } // namespace
@@ -53,8 +88,14 @@ private slots:
     void betterRankPlotsHigher();
     void sameChartWhicheverWaySent_data();
     void sameChartWhicheverWaySent();
+    void isolatedPointIsDrawn_data();
+    void isolatedPointIsDrawn();
+    void axisLabelsDoNotOverlap_data();
+    void axisLabelsDoNotOverlap();
     void undrawableRequestGetsErrorPage_data();
     void undrawableRequestGetsErrorPage();
+    void oversizedRequestGetsErrorPage_data();
+    void oversizedRequestGetsErrorPage();
 
 private:
     QImage chartOf(const HttpReply &reply) const;
@@ -126,6 +167,57 @@ void TestCharts::sameChartWhicheverWaySent()
     QCOMPARE(reply.body, expected.body);
 }
 
+void TestCharts::isolatedPointIsDrawn_data()
+{
+    QTest::addColumn<QString>("chd");
+    QTest::addColumn<int>("x"); // where the point stands; the plot runs from x 40 to x 495
+
+    QTest::newRow("one point") << "t:100" << 40;
+    QTest::newRow("gaps on both sides") << "t:_,100,_" << 267;
+    QTest::newRow("after a gap, at the end") << "t:100,120,_,90" << 494;
+    QTest::newRow("before a gap, at the start") << "t:100,_,120,90" << 40;
+}
+
+void TestCharts::isolatedPointIsDrawn()
+{
+    QFETCH(QString, chd);
+    QFETCH(int, x);
+
+    const QImage image = chartOf(m_service->get(QStringLiteral("/chart?") +
+                                                programQueryWith({QStringLiteral("chd=") + chd})));
+    QVERIFY(!image.isNull());
+    QVERIFY(lineColorPixels(image, x - 1, x + 1) > 0);
+}
+
+void TestCharts::axisLabelsDoNotOverlap_data()
+{
+    QTest::addColumn<QString>("margins"); // chma, or "chma" alone for the default margins
+
+    QTest::newRow("the program's margins") << "chma=40,5,10,15";
+    QTest::newRow("default margins") << "chma";
+}
+
+void TestCharts::axisLabelsDoNotOverlap()
+{
+    QFETCH(QString, margins);
+
+    // Date labels in red below the plot, rank labels in blue on its left; no lines or ticks.
+    const QString styles = QStringLiteral("chxs=0,FF0000,11,0,_|1,0000FF,11,0,_");
+    const QImage image =
+        chartOf(m_service->get(QStringLiteral("/chart?") + programQueryWith({margins, styles})));
+    QVERIFY(!image.isNull());
+    const auto red = rowsWhere(image, [](QRgb c) { return qRed(c) > qBlue(c) + 20; });
+    const auto blue = rowsWhere(image, [](QRgb c) { return qBlue(c) > qRed(c) + 20; });
+    QVERIFY(red.first >= 0 && blue.first >= 0);
+    // The lowest rank label, beside the plot's bottom corner, ends above the date labels,
+    // with a clear row between them and the dates wholly inside the picture.
+    QVERIFY(red.second < image.height() - 1);
+    QVERIFY2(blue.second + 1 < red.first,
+             qPrintable(QStringLiteral("rank labels end at row %1, dates start at row %2")
+                            .arg(blue.second)
+                            .arg(red.first)));
+}
+
 void TestCharts::undrawableRequestGetsErrorPage_data()
 {
     QTest::addColumn<QString>("change"); // replaces the parameter of the same name
@@ -142,7 +234,27 @@ void TestCharts::undrawableRequestGetsErrorPage_data()
     QTest::newRow("no values") << "chd=t:"
                                << "chd:";
     QTest::newRow("value not a number") << "chd=t:1,x,3"
-                                        << "is neither a number nor _";
+                                        << "is neither a finite number nor _";
+    QTest::newRow("value nan") << "chd=t:1,nan,3"
+                               << "is neither a finite number nor _";
+    QTest::newRow("value infinite") << "chd=t:1,2,inf"
+                                    << "is neither a finite number nor _";
+    QTest::newRow("range nan") << "chds=nan,1"
+                               << "is not a finite number";
+    QTest::newRow("range infinite") << "chds=-inf,inf"
+                                    << "is not a finite number";
+    QTest::newRow("range wider than a double") << "chds=-1e308,1e308"
+                                               << "too wide";
+    QTest::newRow("title size nan") << "chts=000000,nan"
+                                    << "chts:";
+    QTest::newRow("too many values")
+        << "chd=t:" + QStringList(10001, QStringLiteral("1")).join(',') << "at most 10000 values";
+    QTest::newRow("too many title lines") << "chtt=" + QString("a|").repeated(10) + "a"
+                                          << "at most 10 lines";
+    QTest::newRow("too many axes") << "chxt=x,y,x,y,x,y,x,y,x"
+                                   << "at most 8 axes";
+    QTest::newRow("too many labels")
+        << "chxl=0:|" + QStringList(1001, QStringLiteral("a")).join('|') << "at most 1000 axis";
     QTest::newRow("bad colour") << "chco=green"
                                 << "chco:";
     QTest::newRow("empty range") << "chds=90,90"
@@ -151,6 +263,10 @@ void TestCharts::undrawableRequestGetsErrorPage_data()
                                         << "chxl:";
     QTest::newRow("margins fill it") << "chma=300,300,0,0"
                                      << "no room";
+    QTest::newRow("margin wider than any picture") << "chma=1001,0,0,0"
+                                                   << "a margin may be at most 1000 pixels";
+    QTest::newRow("margins past the integer range") << "chma=2147483647,2147483647,0,0"
+                                                    << "a margin may be at most 1000 pixels";
     QTest::newRow("unknown parameter") << "chf=bg,s,000000"
                                        << "chf: this parameter";
 }
@@ -160,17 +276,39 @@ void TestCharts::undrawableRequestGetsErrorPage()
     QFETCH(QString, change);
     QFETCH(QString, reason);
 
-    const QString name = change.section(QLatin1Char('='), 0, 0);
-    QStringList params = kProgramQuery.split(QLatin1Char('&'));
-    params.removeIf([&](const QString &p) { return p.startsWith(name + QLatin1Char('=')); });
-    params.append(change);
-
-    const HttpReply reply = m_service->post(QStringLiteral("/chart?") + params.join('&'));
+    const HttpReply reply = m_service->post(QStringLiteral("/chart?") + programQueryWith({change}));
     QCOMPARE(reply.status, 400);
     QVERIFY(reply.contentType.startsWith("text/html"));
     // What the program looks for, and a line that says what was wrong.
     QVERIFY(reply.body.contains("<title>Error 400 (Bad Request)</title>"));
     QVERIFY2(reply.body.contains(reason.toUtf8()), reply.body.constData());
+}
+
+void TestCharts::oversizedRequestGetsErrorPage_data()
+{
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<bool>("inBody");
+
+    QTest::newRow("GET query") << false << false;
+    QTest::newRow("POST query") << true << false;
+    QTest::newRow("POST form body") << true << true;
+}
+
+void TestCharts::oversizedRequestGetsErrorPage()
+{
+    QFETCH(bool, post);
+    QFETCH(bool, inBody);
+
+    // A title is otherwise unlimited in length: only the size of the request refuses it.
+    const qsizetype limit = services::ServiceServer::kMaxChartRequestBytes;
+    const QString query = programQueryWith({"chtt=" + QString(limit, QLatin1Char('a'))});
+    const HttpReply reply =
+        !post    ? m_service->get(QStringLiteral("/chart?") + query)
+        : inBody ? m_service->post(QStringLiteral("/chart"), query.toLatin1().replace("|", "%7C"))
+                 : m_service->post(QStringLiteral("/chart?") + query);
+    QCOMPARE(reply.status, 400);
+    QVERIFY(reply.body.contains("<title>Error 400 (Bad Request)</title>"));
+    QVERIFY2(reply.body.contains("larger than 65536 bytes"), reply.body.constData());
 }
 
 QTEST_MAIN(TestCharts)

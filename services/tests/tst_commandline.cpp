@@ -1,5 +1,7 @@
 // The service program's command line, run as its own process.
 
+#include "ServiceServer.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -33,15 +35,28 @@ class TestCommandLine : public QObject
     Q_OBJECT
 
 private slots:
+    void helpPrintsUsage_data();
     void helpPrintsUsage();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void servesDemoList();
+    void listeningAddressIsUrl_data();
+    void listeningAddressIsUrl();
 };
+
+void TestCommandLine::helpPrintsUsage_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+    QTest::newRow("--help-all") << "--help-all";
+}
 
 void TestCommandLine::helpPrintsUsage()
 {
-    const Run run = runService({QStringLiteral("--help")});
+    QFETCH(QString, option);
+
+    const Run run = runService({option});
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"--list", "--port", "--bind"})
         QVERIFY2(run.output.contains(QLatin1String(option)), qPrintable(run.output));
@@ -100,6 +115,30 @@ void TestCommandLine::servesDemoList()
 
     process.terminate();
     QVERIFY(process.waitForFinished());
+}
+
+void TestCommandLine::listeningAddressIsUrl_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("IPv4 loopback") << "127.0.0.1"
+                                   << "http://127.0.0.1:8780";
+    QTest::newRow("IPv4 any") << "0.0.0.0"
+                              << "http://0.0.0.0:8780";
+    QTest::newRow("IPv6 loopback") << "::1"
+                                   << "http://[::1]:8780";
+    QTest::newRow("IPv6 any") << "::"
+                              << "http://[::]:8780";
+}
+
+void TestCommandLine::listeningAddressIsUrl()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, url);
+
+    // The log line's address, built without binding to it.
+    QCOMPARE(services::ServiceServer::baseUrl(QHostAddress(address), 8780), url);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

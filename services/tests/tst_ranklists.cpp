@@ -6,6 +6,7 @@
 #include "store/SeedData.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,12 +33,34 @@ Answer askRank(ServiceHarness &service, const QString &site)
     return {rank.match(text).captured(1).toInt(), delta.match(text).captured(1).toLatin1()};
 }
 
-enum class Replace { RenamedOver, RewrittenInPlace, DeletedThenWritten };
+enum class Replace { RenamedOver, RewrittenInPlace, DeletedThenWritten, Touched };
 
 bool rewriteInPlace(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Gives the list file the text in the way how says; a touch only moves its modification time
+// on, so the file must hold the text already.
+bool replace(ServiceHarness &service, Replace how, const QByteArray &text)
+{
+    const QString path = service.listPath();
+    switch (how) {
+    case Replace::RenamedOver:
+        return service.replaceList(text);
+    case Replace::RewrittenInPlace:
+        return rewriteInPlace(path, text);
+    case Replace::DeletedThenWritten:
+        return QFile::remove(path) && rewriteInPlace(path, text);
+    case Replace::Touched: {
+        QFile file(path);
+        const QDateTime later = QFileInfo(file).lastModified().addSecs(5);
+        return file.open(QIODevice::ReadWrite) &&
+               file.setFileTime(later, QFileDevice::FileModificationTime);
+    }
+    }
+    return false;
 }
 
 } // namespace
@@ -57,6 +80,9 @@ private slots:
     void reloadsReplacedFile();
     void keepsListWhenReplacementUnreadable_data();
     void keepsListWhenReplacementUnreadable();
+    void sameBytesKeepChangeFigures_data();
+    void sameBytesKeepChangeFigures();
+    void waitsForPausedWriter();
 };
 
 void TestRankLists::readsFormat_data()
@@ -86,6 +112,13 @@ void TestRankLists::readsFormat_data()
     QTest::newRow("unknown header") << QByteArray("rank,site\n1,a.com\n") << "a.com" << 1 << 1 << 1;
     QTest::newRow("case and trailing dot")
         << QByteArray("1,Example.COM.\n") << "example.com" << 1 << 1 << 0;
+    QTest::newRow("UTF-8 byte order mark, rank,domain")
+        << QByteArray("\xEF\xBB\xBF"
+                      "1,google.com\n2,youtube.com\n")
+        << "google.com" << 1 << 2 << 0;
+    QTest::newRow("UTF-8 byte order mark, Majestic header")
+        << "\xEF\xBB\xBF" + kMajesticHeader + "1,1,google.com,com,1,1,google.com,com,1,1,1,1\n"
+        << "google.com" << 1 << 1 << 0;
     QTest::newRow("duplicate keeps first")
         << QByteArray("1,a.com\n2,a.com\n") << "a.com" << 1 << 1 << 0;
 }
@@ -145,18 +178,7 @@ void TestRankLists::reloadsReplacedFile()
     QVERIFY(service.ok());
     QSignalSpy reloaded(&service.ranks(), &services::RankListFile::reloaded);
     const QByteArray next = "90,example.com\n7,new.com\nbad line\n";
-    switch (how) {
-    case Replace::RenamedOver:
-        QVERIFY(service.replaceList(next));
-        break;
-    case Replace::RewrittenInPlace:
-        QVERIFY(rewriteInPlace(service.listPath(), next));
-        break;
-    case Replace::DeletedThenWritten:
-        QVERIFY(QFile::remove(service.listPath()));
-        QVERIFY(rewriteInPlace(service.listPath(), next));
-        break;
-    }
+    QVERIFY(replace(service, how, next));
     QVERIFY(reloaded.wait());
     QCOMPARE(service.ranks().stats().skippedLines, 1);
 
@@ -189,6 +211,54 @@ void TestRankLists::keepsListWhenReplacementUnreadable()
         QVERIFY(service.replaceList("# being written\n"));
     QVERIFY(failed.wait());
     QCOMPARE(askRank(service, QStringLiteral("example.com")).rank, 100);
+}
+
+void TestRankLists::sameBytesKeepChangeFigures_data()
+{
+    QTest::addColumn<Replace>("how");
+    QTest::newRow("touched") << Replace::Touched;
+    QTest::newRow("renamed over") << Replace::RenamedOver;
+    QTest::newRow("rewritten in place") << Replace::RewrittenInPlace;
+    QTest::newRow("deleted, then written") << Replace::DeletedThenWritten;
+}
+
+void TestRankLists::sameBytesKeepChangeFigures()
+{
+    QFETCH(Replace, how);
+
+    ServiceHarness service("100,example.com\n");
+    QVERIFY(service.ok());
+    QSignalSpy reloaded(&service.ranks(), &services::RankListFile::reloaded);
+    QSignalSpy skipped(&service.ranks(), &services::RankListFile::reloadSkipped);
+    const QByteArray next = "90,example.com\n";
+    QVERIFY(service.replaceList(next));
+    QVERIFY(reloaded.wait());
+    QCOMPARE(askRank(service, QStringLiteral("example.com")).delta, QByteArray("-10"));
+
+    QVERIFY(replace(service, how, next));
+    QVERIFY(skipped.wait());
+    QCOMPARE(reloaded.count(), 1);
+    QCOMPARE(askRank(service, QStringLiteral("example.com")).delta, QByteArray("-10"));
+}
+
+void TestRankLists::waitsForPausedWriter()
+{
+    ServiceHarness service("100,example.com\n");
+    QVERIFY(service.ok());
+    QSignalSpy reloaded(&service.ranks(), &services::RankListFile::reloaded);
+    // A writer that stops for longer than the settle period half-way through a line.
+    QFile file(service.listPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write("90,example.com\n7,new") > 0 && file.flush());
+    QTest::qWait(services::RankListFile::kSettleMs * 3 / 2);
+    QVERIFY(file.write(".com\n8,more.com\n") > 0);
+    file.close();
+
+    QVERIFY(reloaded.wait());
+    // The first list taken is the whole file.
+    QCOMPARE(service.ranks().stats().domains, 3);
+    QCOMPARE(askRank(service, QStringLiteral("new.com")).rank, 7);
+    QCOMPARE(askRank(service, QStringLiteral("example.com")).delta, QByteArray("-10"));
 }
 
 QTEST_GUILESS_MAIN(TestRankLists)

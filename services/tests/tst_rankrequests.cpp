@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <initializer_list>
+
 namespace
 {
 
@@ -13,6 +15,16 @@ const QByteArray kList = QByteArrayLiteral("1,com\n"
                                            "200,example.co.uk\n"
                                            "300,blog.example.org\n"
                                            "5000,co.uk\n");
+
+// A host of labels of the given lengths in front of example.com.
+QString hostBefore(std::initializer_list<int> labelLengths)
+{
+    QString host;
+    char letter = 'a';
+    for (const int length : labelLengths)
+        host += QString(length, QLatin1Char(letter++)) + QLatin1Char('.');
+    return host + QStringLiteral("example.com");
+}
 
 QString rankPath(const QString &siteText)
 {
@@ -97,6 +109,15 @@ void TestRankRequests::findsDomain_data()
                                            << "" << 0;
     QTest::newRow("empty") << ""
                            << "" << 0;
+    // DNS allows 253 characters in all and 63 a label; longer is no host at all.
+    QTest::newRow("host of 253") << hostBefore({63, 63, 63, 49}) << "example.com" << 100;
+    QTest::newRow("host of 254") << hostBefore({63, 63, 63, 50}) << "" << 0;
+    QTest::newRow("label of 63") << "http://" + hostBefore({63}) + "/"
+                                 << "example.com" << 100;
+    QTest::newRow("label of 64") << "http://" + hostBefore({64}) + "/"
+                                 << "" << 0;
+    QTest::newRow("30,000 labels") << QString("a.").repeated(30000) + "example.com"
+                                   << "" << 0;
 }
 
 void TestRankRequests::findsDomain()
@@ -109,7 +130,7 @@ void TestRankRequests::findsDomain()
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.contentType, QByteArray("text/xml"));
     if (domain.isEmpty()) {
-        QVERIFY(!reply.body.contains("<SD>"));
+        QVERIFY2(!reply.body.contains("<SD>"), reply.body.left(200).constData());
         return;
     }
     const QByteArray url = "URL=\"" + domain.toLatin1() + "/\"";

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ChartSpec.h"
+#include "FormValues.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace services
+{
+
+// Reads chart parameters one by one into a ChartSpec, stopping at the first it can't use.
+class ChartSpecParser
+{
+public:
+    explicit ChartSpecParser(const FormValues &values) : m_values(values) {}
+
+    // The chart, or nothing with the reason in error.
+    std::optional<ChartSpec> run(QString *error);
+
+private:
+    bool fail(const QString &message);
+
+    bool knownOnly();
+    bool type();
+    bool size();
+    bool data();
+    bool appendValue(ChartSpec::Series *series, const QString &item);
+    bool scale();
+    bool colors();
+    bool title();
+    bool titleStyle();
+    bool margins();
+    bool room();
+    bool axes();
+    ChartSpec::Axis *axisAt(const QString &parameter, const QString &indexText);
+    bool axisLabels();
+    bool axisStyles();
+    bool axisStyle(const QString &style);
+
+    const FormValues &m_values;
+    ChartSpec m_spec;
+    QString m_error;
+    qsizetype m_valueCount = 0;
+    qsizetype m_labelCount = 0;
+};
+
+} // namespace services
