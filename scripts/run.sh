@@ -6,10 +6,17 @@
 #   TALLYHAWK_SERVICES_PORT  port of the local service (8780)
 #   TALLYHAWK_SERVICES_LIST  top-sites list it answers from (data/demo-top-sites.csv)
 set -euo pipefail
+
+# A list given by a relative path is meant from where the script was started, not from the
+# repository root it moves to.
+LIST=${TALLYHAWK_SERVICES_LIST:-}
+if [[ -n "$LIST" && "$LIST" != /* ]]; then
+    LIST="$PWD/$LIST"
+fi
 cd "$(dirname "$0")/.."
 
 PORT=${TALLYHAWK_SERVICES_PORT:-8780}
-LIST=${TALLYHAWK_SERVICES_LIST:-data/demo-top-sites.csv}
+LIST=${LIST:-data/demo-top-sites.csv}
 
 # Tallyhawk is a desktop program: without a display Qt would fail deep inside start-up.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
@@ -23,13 +30,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHAWK_SANITIZE=OFF \
     -DTALLYHAWK_TESTS=OFF -DTALLYHAWK_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 
-log=$(mktemp)
-build/bin/tallyhawk-services --list "$LIST" --port "$PORT" --bind 127.0.0.1 2>"$log" &
+# The service logs to this terminal for as long as it runs: what it loaded, and later any
+# reload of a changed list or why one failed.
+build/bin/tallyhawk-services --list "$LIST" --port "$PORT" --bind 127.0.0.1 &
 service_pid=$!
 stop_service() {
     kill "$service_pid" 2>/dev/null || true
     wait "$service_pid" 2>/dev/null || true
-    rm -f "$log"
 }
 trap stop_service EXIT
 trap 'exit 130' INT TERM HUP
@@ -45,8 +52,7 @@ service_answers() {
 }
 for _ in $(seq 1 100); do
     if ! kill -0 "$service_pid" 2>/dev/null; then
-        echo "run.sh: tallyhawk-services did not start:" >&2
-        cat "$log" >&2
+        echo "run.sh: tallyhawk-services did not start (its message is above)" >&2
         exit 1
     fi
     service_answers && break
@@ -56,7 +62,6 @@ if ! service_answers; then
     echo "run.sh: tallyhawk-services does not answer on 127.0.0.1:$PORT" >&2
     exit 1
 fi
-cat "$log" >&2
 
 endpoint="http://127.0.0.1:$PORT"
 TALLYHAWK_RANK_SERVICE="$endpoint" \
