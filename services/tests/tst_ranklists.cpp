@@ -246,11 +246,12 @@ void TestRankLists::waitsForPausedWriter()
     ServiceHarness service("100,example.com\n");
     QVERIFY(service.ok());
     QSignalSpy reloaded(&service.ranks(), &services::RankListFile::reloaded);
-    // A writer that stops for longer than the settle period half-way through a line.
+    // A writer that stops for longer than the settle period half-way through a line (but well
+    // short of the two periods the file must hold still for).
     QFile file(service.listPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QVERIFY(file.write("90,example.com\n7,new") > 0 && file.flush());
-    QTest::qWait(services::RankListFile::kSettleMs * 3 / 2);
+    QTest::qWait(services::RankListFile::kSettleMs * 5 / 4);
     QVERIFY(file.write(".com\n8,more.com\n") > 0);
     file.close();
 
