@@ -21,11 +21,7 @@ class TestStartup : public QObject
 
 private Q_SLOTS:
     void init() { m_platform = ScriptedPlatform::install(); }
-    void cleanup()
-    {
-        TestEnvironment::closeAllWindows();
-        ScriptedPlatform::uninstall();
-    }
+    void cleanup() { ScriptedPlatform::uninstall(); }
     void firstLaunch();
     void secondLaunch();
     void fileThatIsNotADatabase();

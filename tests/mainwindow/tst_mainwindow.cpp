@@ -21,11 +21,7 @@ class TestMainWindow : public QObject
 
 private Q_SLOTS:
     void init() { m_platform = ScriptedPlatform::install(); }
-    void cleanup()
-    {
-        TestEnvironment::closeAllWindows();
-        ScriptedPlatform::uninstall();
-    }
+    void cleanup() { ScriptedPlatform::uninstall(); }
     void design();
     void placement_data();
     void placement();

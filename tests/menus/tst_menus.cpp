@@ -28,11 +28,7 @@ class TestMenus : public QObject
 
 private Q_SLOTS:
     void init() { m_platform = ScriptedPlatform::install(); }
-    void cleanup()
-    {
-        TestEnvironment::closeAllWindows();
-        ScriptedPlatform::uninstall();
-    }
+    void cleanup() { ScriptedPlatform::uninstall(); }
     void menuBar1Items();
     void editBarItems();
     void shortcutsAndRoles();

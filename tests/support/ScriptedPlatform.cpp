@@ -1,5 +1,7 @@
 #include "ScriptedPlatform.h"
 
+#include "TestEnvironment.h"
+
 #include <QTest>
 
 namespace
@@ -26,6 +28,8 @@ ScriptedPlatform *ScriptedPlatform::install()
 
 void ScriptedPlatform::uninstall()
 {
+    // Windows left open could put a real dialog up once the double is gone.
+    TestEnvironment::closeAllWindows();
     if (previous())
         Platform::install(std::move(previous()));
 }

@@ -21,6 +21,7 @@ public:
 
     // Creates a double and installs it; the returned pointer stays valid until uninstall().
     static ScriptedPlatform *install();
+    // Closes every window, then puts the previous platform back.
     static void uninstall();
 
     void expectMessage(const QString &text) { m_expected << text; }
