@@ -3,7 +3,7 @@
 //   bench_services_chart [ROUNDS]   (default 200)
 
 #include "ChartPainter.h"
-#include "ChartSpec.h"
+#include "ChartRequest.h"
 #include "FormValues.h"
 
 #include <QElapsedTimer>
@@ -48,8 +48,8 @@ int main(int argc, char *argv[])
     services::FormValues values;
     values.add(hundredPointQuery());
     QString error;
-    const auto spec = services::ChartSpec::parse(values, &error);
-    if (!spec) {
+    const auto request = services::ChartRequest::parse(values, &error);
+    if (!request) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -58,11 +58,11 @@ int main(int argc, char *argv[])
         services::FormValues v;
         v.add(hundredPointQuery());
         QString e;
-        services::ChartSpec::parse(v, &e);
+        services::ChartRequest::parse(v, &e);
     });
-    const double draw = msPerRound(rounds, [&] { services::ChartPainter(*spec).image(); });
+    const double draw = msPerRound(rounds, [&] { services::ChartPainter(*request).image(); });
     const double png =
-        msPerRound(rounds, [&] { bytes = services::ChartPainter(*spec).png().size(); });
+        msPerRound(rounds, [&] { bytes = services::ChartPainter(*request).png().size(); });
     std::printf("chart of 100 points, 500x250, %d rounds\n", rounds);
     std::printf("  parse request     %8.3f ms\n", parse);
     std::printf("  draw image        %8.3f ms\n", draw);

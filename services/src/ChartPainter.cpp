@@ -27,18 +27,21 @@ QFont fontOfSize(int pixels)
 
 } // namespace
 
-ChartPainter::ChartPainter(const ChartSpec &spec) : m_spec(spec), m_plot(computePlotArea()) {}
+ChartPainter::ChartPainter(const ChartRequest &request)
+    : m_request(request), m_plot(computePlotArea())
+{
+}
 
 QImage ChartPainter::image() const
 {
-    QImage image(m_spec.size, QImage::Format_RGB32);
+    QImage image(m_request.size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     drawTitle(painter);
-    for (const ChartSpec::Axis &axis : m_spec.axes)
+    for (const ChartRequest::Axis &axis : m_request.axes)
         drawAxis(painter, axis);
-    for (const ChartSpec::Series &series : m_spec.series)
+    for (const ChartRequest::Series &series : m_request.series)
         drawSeries(painter, series);
     return image;
 }
@@ -54,15 +57,15 @@ QByteArray ChartPainter::png() const
 
 int ChartPainter::titleHeight() const
 {
-    if (m_spec.titleLines.isEmpty())
+    if (m_request.titleLines.isEmpty())
         return 0;
-    const QFontMetrics metrics(fontOfSize(m_spec.titleSize));
-    return int(m_spec.titleLines.size()) * metrics.height() + kLabelGap;
+    const QFontMetrics metrics(fontOfSize(m_request.titleSize));
+    return int(m_request.titleLines.size()) * metrics.height() + kLabelGap;
 }
 
 QRectF ChartPainter::computePlotArea() const
 {
-    const QRect inside = QRect(QPoint(0, 0), m_spec.size).marginsRemoved(m_spec.margins);
+    const QRect inside = QRect(QPoint(0, 0), m_request.size).marginsRemoved(m_request.margins);
     // The title takes what it needs above the plot, but leaves the plot at least a pixel.
     const int title = qMin(titleHeight(), inside.height() - 1);
     return QRectF(inside.adjusted(0, qMax(title, 0), 0, 0));
@@ -70,20 +73,20 @@ QRectF ChartPainter::computePlotArea() const
 
 void ChartPainter::drawTitle(QPainter &painter) const
 {
-    if (m_spec.titleLines.isEmpty())
+    if (m_request.titleLines.isEmpty())
         return;
-    painter.setFont(fontOfSize(m_spec.titleSize));
-    painter.setPen(m_spec.titleColor);
+    painter.setFont(fontOfSize(m_request.titleSize));
+    painter.setPen(m_request.titleColor);
     const int lineHeight = painter.fontMetrics().height();
-    for (qsizetype i = 0; i < m_spec.titleLines.size(); ++i) {
-        const QRect line(0, m_spec.margins.top() + int(i) * lineHeight, m_spec.size.width(),
+    for (qsizetype i = 0; i < m_request.titleLines.size(); ++i) {
+        const QRect line(0, m_request.margins.top() + int(i) * lineHeight, m_request.size.width(),
                          lineHeight);
-        painter.drawText(line, int(m_spec.titleAlignment | Qt::AlignVCenter),
-                         m_spec.titleLines.at(i));
+        painter.drawText(line, int(m_request.titleAlignment | Qt::AlignVCenter),
+                         m_request.titleLines.at(i));
     }
 }
 
-void ChartPainter::drawAxis(QPainter &painter, const ChartSpec::Axis &axis) const
+void ChartPainter::drawAxis(QPainter &painter, const ChartRequest::Axis &axis) const
 {
     const QRectF plot = plotArea();
     painter.setPen(QPen(axis.color, 1));
@@ -106,7 +109,7 @@ void ChartPainter::drawAxis(QPainter &painter, const ChartSpec::Axis &axis) cons
     drawLabels(painter, axis);
 }
 
-void ChartPainter::drawLabels(QPainter &painter, const ChartSpec::Axis &axis) const
+void ChartPainter::drawLabels(QPainter &painter, const ChartRequest::Axis &axis) const
 {
     const qsizetype count = axis.labels.size();
     painter.setFont(fontOfSize(axis.labelSize));
@@ -126,7 +129,7 @@ void ChartPainter::drawLabels(QPainter &painter, const ChartSpec::Axis &axis) co
     }
 }
 
-ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartSpec::Axis &axis, qreal share,
+ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartRequest::Axis &axis, qreal share,
                                                   QSizeF size) const
 {
     const QRectF plot = plotArea();
@@ -149,12 +152,12 @@ ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartSpec::Axis &axis, q
                          y - size.height() / 2);
     }
     // Labels near the picture's edges are moved in rather than cut off.
-    corner.setX(qBound(0.0, corner.x(), qMax(0.0, m_spec.size.width() - size.width())));
-    corner.setY(qBound(0.0, corner.y(), qMax(0.0, m_spec.size.height() - size.height())));
+    corner.setX(qBound(0.0, corner.x(), qMax(0.0, m_request.size.width() - size.width())));
+    corner.setY(qBound(0.0, corner.y(), qMax(0.0, m_request.size.height() - size.height())));
     return {tick, QRectF(corner, size)};
 }
 
-QPointF ChartPainter::pointAt(const ChartSpec::Series &series, qsizetype index) const
+QPointF ChartPainter::pointAt(const ChartRequest::Series &series, qsizetype index) const
 {
     const QRectF plot = plotArea();
     const qsizetype count = series.values.size();
@@ -168,7 +171,7 @@ QPointF ChartPainter::pointAt(const ChartSpec::Series &series, qsizetype index) 
     return QPointF(x, plot.bottom() - share * plot.height());
 }
 
-void ChartPainter::drawSeries(QPainter &painter, const ChartSpec::Series &series) const
+void ChartPainter::drawSeries(QPainter &painter, const ChartRequest::Series &series) const
 {
     // Segment by segment, with round caps closing the corners: one stroked path through all
     // the points crosses itself wherever the line doubles back, and filling that outline

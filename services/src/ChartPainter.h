@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChartSpec.h"
+#include "ChartRequest.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -12,13 +12,13 @@ class QPainter;
 namespace services
 {
 
-// Draws a ChartSpec with QPainter: white ground, title above the plot, axes with their labels
+// Draws a ChartRequest with QPainter: white ground, title above the plot, axes with their labels
 // in the margins, and each series as a line through points spaced evenly from the plot's left
 // edge to its right edge; a point with no neighbour to join is drawn as a dot.
 class ChartPainter
 {
 public:
-    explicit ChartPainter(const ChartSpec &spec);
+    explicit ChartPainter(const ChartRequest &request);
 
     QImage image() const;
     QByteArray png() const;
@@ -36,13 +36,13 @@ private:
     int titleHeight() const;
     QRectF computePlotArea() const;
     void drawTitle(QPainter &painter) const;
-    void drawAxis(QPainter &painter, const ChartSpec::Axis &axis) const;
-    void drawLabels(QPainter &painter, const ChartSpec::Axis &axis) const;
-    LabelPlace placeLabel(const ChartSpec::Axis &axis, qreal share, QSizeF size) const;
-    void drawSeries(QPainter &painter, const ChartSpec::Series &series) const;
-    QPointF pointAt(const ChartSpec::Series &series, qsizetype index) const;
+    void drawAxis(QPainter &painter, const ChartRequest::Axis &axis) const;
+    void drawLabels(QPainter &painter, const ChartRequest::Axis &axis) const;
+    LabelPlace placeLabel(const ChartRequest::Axis &axis, qreal share, QSizeF size) const;
+    void drawSeries(QPainter &painter, const ChartRequest::Series &series) const;
+    QPointF pointAt(const ChartRequest::Series &series, qsizetype index) const;
 
-    const ChartSpec &m_spec;
+    const ChartRequest &m_request;
     const QRectF m_plot; // measured once: it needs the title font's metrics
 };
 

@@ -1,7 +1,7 @@
 #include "ServiceServer.h"
 
 #include "ChartPainter.h"
-#include "ChartSpec.h"
+#include "ChartRequest.h"
 #include "FormValues.h"
 #include "HtmlPages.h"
 #include "RankListFile.h"
@@ -103,10 +103,10 @@ QHttpServerResponse ServiceServer::chartReply(const QHttpServerRequest &request)
     if (post)
         values.add(QString::fromUtf8(request.body()));
     QString error;
-    const auto spec = ChartSpec::parse(values, &error);
-    if (!spec)
+    const auto chart = ChartRequest::parse(values, &error);
+    if (!chart)
         return errorReply(Status::BadRequest, QStringLiteral("Bad Request"), error);
-    return QHttpServerResponse(QByteArrayLiteral("image/png"), ChartPainter(*spec).png());
+    return QHttpServerResponse(QByteArrayLiteral("image/png"), ChartPainter(*chart).png());
 }
 
 QHttpServerResponse ServiceServer::siteInfoReply(const QHttpServerRequest &request) const

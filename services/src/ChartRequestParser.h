@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChartSpec.h"
+#include "ChartRequest.h"
 #include "FormValues.h"
 
 #include <QString>
@@ -10,14 +10,14 @@
 namespace services
 {
 
-// Reads chart parameters one by one into a ChartSpec, stopping at the first it can't use.
-class ChartSpecParser
+// Reads chart parameters one by one into a ChartRequest, stopping at the first it can't use.
+class ChartRequestParser
 {
 public:
-    explicit ChartSpecParser(const FormValues &values) : m_values(values) {}
+    explicit ChartRequestParser(const FormValues &values) : m_values(values) {}
 
     // The chart, or nothing with the reason in error.
-    std::optional<ChartSpec> run(QString *error);
+    std::optional<ChartRequest> run(QString *error);
 
 private:
     bool fail(const QString &message);
@@ -26,7 +26,7 @@ private:
     bool type();
     bool size();
     bool data();
-    bool appendValue(ChartSpec::Series *series, const QString &item);
+    bool appendValue(ChartRequest::Series *series, const QString &item);
     bool scale();
     bool colors();
     bool title();
@@ -34,13 +34,13 @@ private:
     bool margins();
     bool room();
     bool axes();
-    ChartSpec::Axis *axisAt(const QString &parameter, const QString &indexText);
+    ChartRequest::Axis *axisAt(const QString &parameter, const QString &indexText);
     bool axisLabels();
     bool axisStyles();
     bool axisStyle(const QString &style);
 
     const FormValues &m_values;
-    ChartSpec m_spec;
+    ChartRequest m_request;
     QString m_error;
     qsizetype m_valueCount = 0;
     qsizetype m_labelCount = 0;

@@ -1,4 +1,4 @@
-#include "ChartSpecParser.h"
+#include "ChartRequestParser.h"
 
 #include <QRegularExpression>
 
@@ -44,7 +44,7 @@ std::optional<int> parseFontSize(const QString &text)
 
 } // namespace
 
-std::optional<ChartSpec> ChartSpecParser::run(QString *error)
+std::optional<ChartRequest> ChartRequestParser::run(QString *error)
 {
     const bool ok = knownOnly() && type() && size() && data() && scale() && colors() && title() &&
                     titleStyle() && margins() && room() && axes() && axisLabels() && axisStyles();
@@ -52,16 +52,16 @@ std::optional<ChartSpec> ChartSpecParser::run(QString *error)
         *error = m_error;
         return std::nullopt;
     }
-    return m_spec;
+    return m_request;
 }
 
-bool ChartSpecParser::fail(const QString &message)
+bool ChartRequestParser::fail(const QString &message)
 {
     m_error = message;
     return false;
 }
 
-bool ChartSpecParser::knownOnly()
+bool ChartRequestParser::knownOnly()
 {
     for (const QString &name : m_values.names()) {
         if (!kKnownParameters.contains(name))
@@ -70,7 +70,7 @@ bool ChartSpecParser::knownOnly()
     return true;
 }
 
-bool ChartSpecParser::type()
+bool ChartRequestParser::type()
 {
     const QString cht = m_values.value(QStringLiteral("cht"));
     if (cht != QLatin1String("lc"))
@@ -78,7 +78,7 @@ bool ChartSpecParser::type()
     return true;
 }
 
-bool ChartSpecParser::size()
+bool ChartRequestParser::size()
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,6})x(\\d{1,6})$"));
     const auto match = pattern.match(m_values.value(QStringLiteral("chs")));
@@ -86,38 +86,38 @@ bool ChartSpecParser::size()
         return fail(QStringLiteral("chs: give the size as WIDTHxHEIGHT in pixels"));
     const int width = match.captured(1).toInt();
     const int height = match.captured(2).toInt();
-    if (width < 1 || height < 1 || width > ChartSpec::kMaxSide || height > ChartSpec::kMaxSide ||
-        width * height > ChartSpec::kMaxPixels)
+    if (width < 1 || height < 1 || width > ChartRequest::kMaxSide ||
+        height > ChartRequest::kMaxSide || width * height > ChartRequest::kMaxPixels)
         return fail(QStringLiteral("chs: a chart may be at most %1 pixels a side and %2 "
                                    "pixels in all")
-                        .arg(ChartSpec::kMaxSide)
-                        .arg(ChartSpec::kMaxPixels));
-    m_spec.size = QSize(width, height);
+                        .arg(ChartRequest::kMaxSide)
+                        .arg(ChartRequest::kMaxPixels));
+    m_request.size = QSize(width, height);
     return true;
 }
 
-bool ChartSpecParser::data()
+bool ChartRequestParser::data()
 {
     const QString chd = m_values.value(QStringLiteral("chd"));
     if (!chd.startsWith(QLatin1String("t:")) || chd.size() == 2)
         return fail(QStringLiteral("chd: give the values as text, t:1,2,3"));
     const QStringList lines = chd.mid(2).split(QLatin1Char('|'));
     for (const QString &line : lines) {
-        ChartSpec::Series series;
+        ChartRequest::Series series;
         for (const QString &item : line.split(QLatin1Char(','))) {
             if (!appendValue(&series, item))
                 return false;
         }
-        m_spec.series.append(series);
+        m_request.series.append(series);
     }
     return true;
 }
 
-bool ChartSpecParser::appendValue(ChartSpec::Series *series, const QString &item)
+bool ChartRequestParser::appendValue(ChartRequest::Series *series, const QString &item)
 {
-    if (++m_valueCount > ChartSpec::kMaxValues)
-        return fail(
-            QStringLiteral("chd: a chart may hold at most %1 values").arg(ChartSpec::kMaxValues));
+    if (++m_valueCount > ChartRequest::kMaxValues)
+        return fail(QStringLiteral("chd: a chart may hold at most %1 values")
+                        .arg(ChartRequest::kMaxValues));
     if (item.trimmed() == QLatin1String("_")) {
         series->values.append(std::nullopt);
         return true;
@@ -129,7 +129,7 @@ bool ChartSpecParser::appendValue(ChartSpec::Series *series, const QString &item
     return true;
 }
 
-bool ChartSpecParser::scale()
+bool ChartRequestParser::scale()
 {
     if (!m_values.contains(QStringLiteral("chds")))
         return true;
@@ -142,10 +142,10 @@ bool ChartSpecParser::scale()
     }
     if (numbers.size() % 2 != 0)
         return fail(QStringLiteral("chds: give the range as pairs of numbers, bottom,top"));
-    for (qsizetype i = 0; i < m_spec.series.size(); ++i) {
+    for (qsizetype i = 0; i < m_request.series.size(); ++i) {
         // Series beyond the pairs given use the last pair.
         const qsizetype pair = qMin(i, numbers.size() / 2 - 1);
-        ChartSpec::Series &series = m_spec.series[i];
+        ChartRequest::Series &series = m_request.series[i];
         series.bottom = numbers.at(2 * pair);
         series.top = numbers.at(2 * pair + 1);
         if (series.bottom == series.top)
@@ -157,34 +157,34 @@ bool ChartSpecParser::scale()
     return true;
 }
 
-bool ChartSpecParser::colors()
+bool ChartRequestParser::colors()
 {
     if (!m_values.contains(QStringLiteral("chco")))
         return true;
     const QStringList items = m_values.value(QStringLiteral("chco")).split(QLatin1Char(','));
-    for (qsizetype i = 0; i < m_spec.series.size(); ++i) {
+    for (qsizetype i = 0; i < m_request.series.size(); ++i) {
         const QString &item = items.at(i % items.size());
         const auto color = parseColor(item);
         if (!color)
             return fail(QStringLiteral("chco: \"%1\" is not a colour RRGGBB").arg(item));
-        m_spec.series[i].color = *color;
+        m_request.series[i].color = *color;
     }
     return true;
 }
 
-bool ChartSpecParser::title()
+bool ChartRequestParser::title()
 {
     const QString text = m_values.value(QStringLiteral("chtt"));
     if (text.isEmpty())
         return true;
-    m_spec.titleLines = text.split(QLatin1Char('|'));
-    if (m_spec.titleLines.size() > ChartSpec::kMaxTitleLines)
+    m_request.titleLines = text.split(QLatin1Char('|'));
+    if (m_request.titleLines.size() > ChartRequest::kMaxTitleLines)
         return fail(QStringLiteral("chtt: a title may have at most %1 lines")
-                        .arg(ChartSpec::kMaxTitleLines));
+                        .arg(ChartRequest::kMaxTitleLines));
     return true;
 }
 
-bool ChartSpecParser::titleStyle()
+bool ChartRequestParser::titleStyle()
 {
     if (!m_values.contains(QStringLiteral("chts")))
         return true;
@@ -193,16 +193,16 @@ bool ChartSpecParser::titleStyle()
     const auto size = parseFontSize(fields.value(1, QStringLiteral("12")));
     if (!color || !size)
         return fail(QStringLiteral("chts: give the title style as RRGGBB,size"));
-    m_spec.titleColor = *color;
-    m_spec.titleSize = *size;
+    m_request.titleColor = *color;
+    m_request.titleSize = *size;
     const QString align = fields.value(2, QStringLiteral("c"));
-    m_spec.titleAlignment = align == QLatin1String("l")   ? Qt::AlignLeft
-                            : align == QLatin1String("r") ? Qt::AlignRight
-                                                          : Qt::AlignHCenter;
+    m_request.titleAlignment = align == QLatin1String("l")   ? Qt::AlignLeft
+                               : align == QLatin1String("r") ? Qt::AlignRight
+                                                             : Qt::AlignHCenter;
     return true;
 }
 
-bool ChartSpecParser::margins()
+bool ChartRequestParser::margins()
 {
     if (!m_values.contains(QStringLiteral("chma")))
         return true;
@@ -216,64 +216,64 @@ bool ChartSpecParser::margins()
         if (!ok || side < 0)
             return fail(QStringLiteral("chma: give the margins as left,right,top,bottom"));
         // No margin can be wider than the picture; larger ones would overflow when added up.
-        if (side > ChartSpec::kMaxSide)
-            return fail(
-                QStringLiteral("chma: a margin may be at most %1 pixels").arg(ChartSpec::kMaxSide));
+        if (side > ChartRequest::kMaxSide)
+            return fail(QStringLiteral("chma: a margin may be at most %1 pixels")
+                            .arg(ChartRequest::kMaxSide));
         sides.append(side);
     }
     if (sides.size() != 4)
         return fail(QStringLiteral("chma: give the margins as left,right,top,bottom"));
-    m_spec.margins = QMargins(sides[0], sides[2], sides[1], sides[3]);
+    m_request.margins = QMargins(sides[0], sides[2], sides[1], sides[3]);
     return true;
 }
 
 // Checked after both chs and chma: the default margins can fill a small picture too.
-bool ChartSpecParser::room()
+bool ChartRequestParser::room()
 {
-    const QSize plot = m_spec.size.shrunkBy(m_spec.margins);
+    const QSize plot = m_request.size.shrunkBy(m_request.margins);
     if (plot.width() < 1 || plot.height() < 1)
         return fail(QStringLiteral("chma: the margins leave no room for the plot"));
     return true;
 }
 
-bool ChartSpecParser::axes()
+bool ChartRequestParser::axes()
 {
     if (!m_values.contains(QStringLiteral("chxt")))
         return true;
     const QStringList names = m_values.value(QStringLiteral("chxt")).split(QLatin1Char(','));
-    if (names.size() > ChartSpec::kMaxAxes)
+    if (names.size() > ChartRequest::kMaxAxes)
         return fail(
-            QStringLiteral("chxt: a chart may have at most %1 axes").arg(ChartSpec::kMaxAxes));
+            QStringLiteral("chxt: a chart may have at most %1 axes").arg(ChartRequest::kMaxAxes));
     for (const QString &name : names) {
         const QString side = name.trimmed();
         if (side.size() != 1 || !QStringLiteral("xyrt").contains(side))
             return fail(QStringLiteral("chxt: \"%1\" is not an axis (x, y, r or t)").arg(name));
-        ChartSpec::Axis axis;
+        ChartRequest::Axis axis;
         axis.side = side.at(0).toLatin1();
-        m_spec.axes.append(axis);
+        m_request.axes.append(axis);
     }
     return true;
 }
 
 // The axis an index of chxl or chxs names.
-ChartSpec::Axis *ChartSpecParser::axisAt(const QString &parameter, const QString &indexText)
+ChartRequest::Axis *ChartRequestParser::axisAt(const QString &parameter, const QString &indexText)
 {
     bool ok = false;
     const int index = indexText.toInt(&ok);
-    if (!ok || index < 0 || index >= m_spec.axes.size()) {
+    if (!ok || index < 0 || index >= m_request.axes.size()) {
         fail(QStringLiteral("%1: \"%2\" is not the index of an axis in chxt")
                  .arg(parameter, indexText));
         return nullptr;
     }
-    return &m_spec.axes[index];
+    return &m_request.axes[index];
 }
 
-bool ChartSpecParser::axisLabels()
+bool ChartRequestParser::axisLabels()
 {
     if (!m_values.contains(QStringLiteral("chxl")))
         return true;
     static const QRegularExpression marker(QStringLiteral("^(\\d+):$"));
-    ChartSpec::Axis *axis = nullptr;
+    ChartRequest::Axis *axis = nullptr;
     for (const QString &item : m_values.value(QStringLiteral("chxl")).split(QLatin1Char('|'))) {
         const auto match = marker.match(item);
         if (match.hasMatch()) {
@@ -284,9 +284,9 @@ bool ChartSpecParser::axisLabels()
             axis->labels.clear();
         } else if (!axis) {
             return fail(QStringLiteral("chxl: labels must follow an axis index such as 0:"));
-        } else if (++m_labelCount > ChartSpec::kMaxLabels) {
+        } else if (++m_labelCount > ChartRequest::kMaxLabels) {
             return fail(QStringLiteral("chxl: a chart may have at most %1 axis labels")
-                            .arg(ChartSpec::kMaxLabels));
+                            .arg(ChartRequest::kMaxLabels));
         } else {
             axis->labels.append(item);
         }
@@ -294,7 +294,7 @@ bool ChartSpecParser::axisLabels()
     return true;
 }
 
-bool ChartSpecParser::axisStyles()
+bool ChartRequestParser::axisStyles()
 {
     if (!m_values.contains(QStringLiteral("chxs")))
         return true;
@@ -308,12 +308,12 @@ bool ChartSpecParser::axisStyles()
 // One axis style: index and number format, label colour, label size, alignment, drawing
 // (l axis line, t tick marks). The number format is not applied: chxl labels are drawn as
 // given.
-bool ChartSpecParser::axisStyle(const QString &style)
+bool ChartRequestParser::axisStyle(const QString &style)
 {
     static const QRegularExpression index(QStringLiteral("^(\\d+)"));
     const QStringList fields = style.split(QLatin1Char(','));
     const auto match = index.match(fields.value(0));
-    ChartSpec::Axis *axis = axisAt(QStringLiteral("chxs"), match.captured(1));
+    ChartRequest::Axis *axis = axisAt(QStringLiteral("chxs"), match.captured(1));
     if (!axis)
         return false;
     const auto color = parseColor(fields.value(1, QStringLiteral("666666")));

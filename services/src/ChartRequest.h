@@ -14,7 +14,7 @@ namespace services
 {
 
 // A line chart as the image-chart API's parameters describe it.
-struct ChartSpec {
+struct ChartRequest {
     // One visible axis of a chart (chxt), with its labels (chxl) and style (chxs).
     struct Axis {
         char side = 'x'; // x bottom, y left, r right, t top
@@ -53,7 +53,7 @@ struct ChartSpec {
     QList<Axis> axes;
 
     // The chart the values describe, or nothing with the reason in error.
-    static std::optional<ChartSpec> parse(const FormValues &values, QString *error);
+    static std::optional<ChartRequest> parse(const FormValues &values, QString *error);
 };
 
 } // namespace services
