@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "MainGeometry.h"
 #include "RowColour.h"
 #include "SiteListModel.h"
 #include "SiteListView.h"
@@ -16,7 +17,6 @@
 #include "tracking/RankReply.h"
 #include "tracking/RankRequest.h"
 #include "util/DateStamp.h"
-#include "util/NumberFormat.h"
 #include "util/TextNumber.h"
 
 #include <QAction>
@@ -24,13 +24,10 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace
 {
 constexpr QSize kDesignSize(907, 400);
 constexpr QSize kMinimumSize(907, 200);
-constexpr int kJumpColumn = 100;
 } // namespace
 
 Main::Main(QWidget *parent) : QMainWindow(parent)
@@ -157,9 +154,7 @@ void Main::restoreGeometryFromSettings()
     const qint64 left = settings->integer(0, QStringLiteral("MainLeft"));
     const qint64 height = settings->integer(0, QStringLiteral("MainHeight"));
     const qint64 width = settings->integer(0, QStringLiteral("MainWidth"));
-    setGeometry(int(left >= 0 ? left : 50), int(top > 0 ? top : 70),
-                int(std::clamp<qint64>(width, kMinimumSize.width(), 32000)),
-                int(std::clamp<qint64>(height, kMinimumSize.height(), 32000)));
+    setGeometry(code::RestoredMainGeometry(top, left, height, width, kMinimumSize));
 }
 
 void Main::closeEvent(QCloseEvent *event)
@@ -171,7 +166,7 @@ void Main::closeEvent(QCloseEvent *event)
 void Main::Event_Close()
 {
     const QRect frame = geometry();
-    if (m_connected && frame.top() > 0 && frame.left() > 0 && frame.height() > 0) {
+    if (m_connected && code::IsStoredMainGeometry(frame)) {
         db->execute(QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, "
                                    "MainWidth=%4")
                         .arg(frame.top())
@@ -185,17 +180,15 @@ void Main::Event_Close()
 
 void Main::LoadCategories()
 {
-    {
-        // Emptying and refilling the popup is not a change of category.
-        const QSignalBlocker quiet(m_pmCategory);
-        m_pmCategory->clear();
-        if (const auto rows = db->select(QStringLiteral("Select * From Category Order by Name"))) {
-            for (qsizetype i = 0; i < rows->count(); ++i)
-                m_pmCategory->addItem(rows->text(i, QStringLiteral("Name")),
-                                      rows->text(i, QStringLiteral("ID")));
-        }
-        m_pmCategory->setCurrentIndex(-1);
+    // Emptying and refilling the popup is not a change of category.
+    const QSignalBlocker quiet(m_pmCategory);
+    m_pmCategory->clear();
+    if (const auto rows = db->select(QStringLiteral("Select * From Category Order by Name"))) {
+        for (qsizetype i = 0; i < rows->count(); ++i)
+            m_pmCategory->addItem(rows->text(i, QStringLiteral("Name")),
+                                  rows->text(i, QStringLiteral("ID")));
     }
+    m_pmCategory->setCurrentIndex(-1);
 }
 
 QString Main::selectedCategoryTag() const
@@ -235,25 +228,21 @@ void Main::LoadSites(const QString &categoryId)
         const qint64 id = sites->integer(i, QStringLiteral("ID"));
         const QString lastUpdate = sites->text(i, QStringLiteral("LastUpdate"));
         const RankLog::Observation last = RankLog::FetchLastRank(*db, qint32(id), lastUpdate);
-        SiteRow row;
-        row.shown[code::kSiteName] = sites->text(i, QStringLiteral("Name"));
-        row.shown[code::kSiteURL] = sites->text(i, QStringLiteral("URL"));
-        row.shown[code::kRankDisplay] = code::FormatRank(last.rank);
-        row.shown[code::kDeltaDisplay] = code::FormatChange(last.delta);
-        row.shown[code::kLastUpdate] = lastUpdate;
-        row.shown[code::kNotes] = sites->text(i, QStringLiteral("Notes"));
-        row.delta = QString::number(last.delta);
-        row.rank = QString::number(last.rank);
-        row.halo = sites->text(i, QStringLiteral("Halo"));
-        row.siteId = QString::number(id);
-        rows.append(std::move(row));
+        rows.append(SiteRow::fromSite(
+            sites->text(i, QStringLiteral("Name")), sites->text(i, QStringLiteral("URL")),
+            lastUpdate, sites->text(i, QStringLiteral("Notes")),
+            sites->text(i, QStringLiteral("Halo")), id, last.rank, last.delta));
     }
     m_model->setRows(std::move(rows));
-    if (!code::FirstRun) {
-        m_siteList->setSortColumn(code::kRankDisplay);
-        m_siteList->setSortDirection(Qt::AscendingOrder);
-        m_siteList->sortRows();
-    }
+    if (!code::FirstRun)
+        sortByRank();
+}
+
+void Main::sortByRank()
+{
+    m_siteList->setSortColumn(code::kRankDisplay);
+    m_siteList->setSortDirection(Qt::AscendingOrder);
+    m_siteList->sortRows();
 }
 
 void Main::DisableWindow()
@@ -291,7 +280,8 @@ bool Main::SiteList_CompareRows(int row1, int row2, int column, int &result) con
 std::optional<QColor> Main::SiteList_CellTextPaint(int row) const
 {
     return code::RowTextColour(m_siteList->isEnabled(), m_siteList->selectedRow() == row,
-                               m_model->cell(row, code::kHalo), m_model->cell(row, kJumpColumn));
+                               m_model->cell(row, code::kHalo),
+                               m_model->cell(row, SiteRow::kJumpColumn));
 }
 
 bool Main::hasMenuHandler(const QString &item) const
@@ -337,9 +327,7 @@ void Main::pbUpdate_Action()
 void Main::StartUpdateProcess()
 {
     // The run visits the sites from the best rank to the worst, as they stood before it.
-    m_siteList->setSortColumn(code::kRankDisplay);
-    m_siteList->setSortDirection(Qt::AscendingOrder);
-    m_siteList->sortRows();
+    sortByRank();
     m_siteList->setSelectedRow(0);
     DisableWindow();
     UpdateOne = false;
@@ -363,19 +351,13 @@ void Main::AlexaAPI_PageReceived(const QString &, int, const QByteArray &content
     }
     const qint32 rank = code::ReadRankReply(QString::fromUtf8(content));
     const QString today = code::DateStamp();
-    const qint64 delta = qint64(rank) - code::NumericValue(m_model->cell(row, code::kRank));
-    m_model->setCell(row, code::kRank, QString::number(rank));
-    m_model->setCell(row, code::kRankDisplay, code::FormatRank(rank));
-    m_model->setCell(row, code::kLastUpdate, today);
-
+    // A single-site update keeps the change the row shows; a run recomputes it.
+    m_model->editRow(row, [&](SiteRow &site) { site.applyRank(rank, today, !UpdateOne); });
+    SaveRank(row);
     if (UpdateOne) {
-        SaveRank(row);
         EnableWindow();
         return;
     }
-    m_model->setCell(row, code::kDeltaDisplay, code::FormatChange(double(delta)));
-    m_model->setCell(row, code::kDelta, QString::number(delta));
-    SaveRank(row);
 
     if (row == m_model->rowCount() - 1) {
         LookForJumps();
@@ -412,7 +394,7 @@ bool Main::_mUpdateOneSite_Action()
         return true;
     // Replies of a run may have moved or re-sorted the list while the question was open: the
     // update is for the site the user was asked about.
-    const int row = rowOfSite(siteId);
+    const int row = m_model->rowOfSite(siteId);
     if (row < 0)
         return true;
     m_siteList->setSelectedRow(row);
@@ -420,15 +402,6 @@ bool Main::_mUpdateOneSite_Action()
     UpdateOne = true;
     sendRankRequest(row);
     return true;
-}
-
-int Main::rowOfSite(const QString &siteId) const
-{
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->cell(row, code::kSiteID) == siteId)
-            return row;
-    }
-    return -1;
 }
 
 void Main::SaveRank(int row)
@@ -456,11 +429,9 @@ void Main::LookForJumps()
         const QStringList markers = RankLog::JumpMarkers(ranks);
         for (int row = 0; row < markers.size(); ++row) {
             if (!markers.at(row).isEmpty())
-                m_model->setCell(row, kJumpColumn, markers.at(row));
+                m_model->setCell(row, SiteRow::kJumpColumn, markers.at(row));
         }
     }
-    m_siteList->setSortColumn(code::kRankDisplay);
-    m_siteList->setSortDirection(Qt::AscendingOrder);
-    m_siteList->sortRows();
+    sortByRank();
     m_siteList->setSelectedRow(0);
 }

@@ -69,7 +69,7 @@ private:
     void restoreGeometryFromSettings();
     QString selectedCategoryTag() const;
     void sendRankRequest(int row);
-    int rowOfSite(const QString &siteId) const;
+    void sortByRank();
     void AlexaAPI_Failed(const QString &url, const QString &error);
 
     AnchoredPanel *m_panel = nullptr;

@@ -93,6 +93,23 @@ void SiteListModel::setCell(int row, int column, const QString &text)
     Q_EMIT dataChanged(index(row, 0), index(row, kShownColumns - 1));
 }
 
+void SiteListModel::editRow(int row, const std::function<void(SiteRow &)> &edit)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    edit(m_rows[row]);
+    Q_EMIT dataChanged(index(row, 0), index(row, kShownColumns - 1));
+}
+
+int SiteListModel::rowOfSite(const QString &siteId) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).siteId == siteId)
+            return row;
+    }
+    return -1;
+}
+
 void SiteListModel::removeRow(int row)
 {
     if (row < 0 || row >= m_rows.size())

@@ -38,6 +38,10 @@ public:
 
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
+    // Changes a row through `edit`; the row is redrawn once.
+    void editRow(int row, const std::function<void(SiteRow &)> &edit);
+    // The row that holds a site ID (the kSiteID cell), or -1.
+    int rowOfSite(const QString &siteId) const;
     void removeRow(int row);
     // Replaces every row at once.
     void setRows(QList<SiteRow> rows);

@@ -1,11 +1,12 @@
 #include "SiteRow.h"
 
 #include "app/Code.h"
+#include "util/NumberFormat.h"
+#include "util/TextNumber.h"
 
 namespace
 {
 const QString kNoCell;
-constexpr int kJumpColumn = 100;
 } // namespace
 
 template <class Row> auto SiteRow::slotOf(Row &row, int column) -> decltype(&row.rank)
@@ -37,4 +38,35 @@ const QString &SiteRow::cell(int column) const
 {
     const QString *slot = slotOf(*this, column);
     return slot ? *slot : kNoCell;
+}
+
+SiteRow SiteRow::fromSite(const QString &name, const QString &url, const QString &lastUpdate,
+                          const QString &notes, const QString &halo, qint64 siteId, qint32 rank,
+                          qint32 delta)
+{
+    SiteRow row;
+    row.shown[code::kSiteName] = name;
+    row.shown[code::kSiteURL] = url;
+    row.shown[code::kRankDisplay] = code::FormatRank(rank);
+    row.shown[code::kDeltaDisplay] = code::FormatChange(delta);
+    row.shown[code::kLastUpdate] = lastUpdate;
+    row.shown[code::kNotes] = notes;
+    row.delta = QString::number(delta);
+    row.rank = QString::number(rank);
+    row.halo = halo;
+    row.siteId = QString::number(siteId);
+    return row;
+}
+
+void SiteRow::applyRank(qint32 rank, const QString &date, bool withChange)
+{
+    // The change is taken against the rank the row held, before it is overwritten.
+    const qint64 change = qint64(rank) - code::NumericValue(this->rank);
+    this->rank = QString::number(rank);
+    shown[code::kRankDisplay] = code::FormatRank(rank);
+    shown[code::kLastUpdate] = date;
+    if (withChange) {
+        shown[code::kDeltaDisplay] = code::FormatChange(double(change));
+        delta = QString::number(change);
+    }
 }
