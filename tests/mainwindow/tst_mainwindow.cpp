@@ -2,8 +2,8 @@
 #include "TestEnvironment.h"
 #include "app/Clock.h"
 #include "app/Code.h"
+#include "app/RecordSet.h"
 #include "app/SingleInstance.h"
-#include "app/SqlConnection.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
@@ -36,18 +36,8 @@ private Q_SLOTS:
     void disableAndEnable();
 
 private:
-    void execute(const QString &sql);
     ScriptedPlatform *m_platform = nullptr;
 };
-
-void TestMainWindow::execute(const QString &sql)
-{
-    SqlConnection db;
-    db.setDatabaseFile(code::fGlobalDB);
-    QVERIFY(db.databaseConnect());
-    QVERIFY2(db.execute(sql), qPrintable(db.errorMessage()));
-    QVERIFY(db.commit());
-}
 
 void TestMainWindow::design()
 {
@@ -120,12 +110,12 @@ void TestMainWindow::placement()
     QFETCH(QRect, geometry);
     TestEnvironment env;
     env.createDatabase();
-    execute(
-        QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, MainWidth=%4")
-            .arg(top)
-            .arg(left)
-            .arg(height)
-            .arg(width));
+    TestEnvironment::execute(
+        {QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, MainWidth=%4")
+             .arg(top)
+             .arg(left)
+             .arg(height)
+             .arg(width)});
     Main *main = SingleInstance<Main>::get();
     QCOMPARE(main->geometry(), geometry);
 }
@@ -148,12 +138,9 @@ void TestMainWindow::closeSaves()
     Main *main = SingleInstance<Main>::get();
     main->setGeometry(geometry);
     main->close();
-    SqlConnection db;
-    db.setDatabaseFile(code::fGlobalDB);
-    QVERIFY(db.databaseConnect());
-    const auto settings = db.select("Select * from Settings");
-    const QRect stored(settings->integer(0, "MainLeft"), settings->integer(0, "MainTop"),
-                       settings->integer(0, "MainWidth"), settings->integer(0, "MainHeight"));
+    const RecordSet settings = TestEnvironment::select("Select * from Settings");
+    const QRect stored(settings.integer(0, "MainLeft"), settings.integer(0, "MainTop"),
+                       settings.integer(0, "MainWidth"), settings.integer(0, "MainHeight"));
     QCOMPARE(stored, saved ? geometry : QRect(100, 100, 915, 600));
 }
 
@@ -161,8 +148,8 @@ void TestMainWindow::categoriesInByteOrder()
 {
     TestEnvironment env;
     env.createDatabase();
-    execute("Insert into Category (Name) values ('apple')");
-    execute("Insert into Category (Name) values ('Zebra')");
+    TestEnvironment::execute({"Insert into Category (Name) values ('apple')",
+                              "Insert into Category (Name) values ('Zebra')"});
     Main *main = SingleInstance<Main>::get();
     QStringList names;
     for (int i = 0; i < main->pmCategory()->count(); ++i)
@@ -192,7 +179,8 @@ void TestMainWindow::updateButton()
     TestEnvironment env;
     env.createDatabase();
     if (!lastUpdate.isNull())
-        execute("Update Category Set LastUpdate='" + lastUpdate + "' where ID=2");
+        TestEnvironment::execute(
+            {"Update Category Set LastUpdate='" + lastUpdate + "' where ID=2"});
     Main *main = SingleInstance<Main>::get();
     QCOMPARE(main->pmCategory()->currentText(), QStringLiteral("Investing"));
     QCOMPARE(main->pbUpdate()->isEnabled(), enabled);
@@ -203,7 +191,7 @@ void TestMainWindow::updateButtonAfterDateChanges()
 {
     TestEnvironment env;
     env.createDatabase();
-    execute("Update Category Set LastUpdate='2013-03-05' where ID=2");
+    TestEnvironment::execute({"Update Category Set LastUpdate='2013-03-05' where ID=2"});
     Main *main = SingleInstance<Main>::get();
     QVERIFY(!main->pbUpdate()->isEnabled());
     main->pmCategory()->setCurrentIndex(1);
@@ -219,8 +207,7 @@ void TestMainWindow::emptyDatabase()
 {
     TestEnvironment env;
     env.createDatabase();
-    execute("Delete from Site");
-    execute("Delete from Category");
+    TestEnvironment::execute({"Delete from Site", "Delete from Category"});
     Main *main = SingleInstance<Main>::get();
     QCOMPARE(main->pmCategory()->count(), 0);
     QCOMPARE(main->pmCategory()->currentIndex(), -1);

@@ -56,10 +56,7 @@ void TestSiteList::init()
     m_env = std::make_unique<TestEnvironment>();
     m_env->createDatabase();
     m_app = std::make_unique<App>(m_env->folder());
-    SqlConnection db;
-    db.setDatabaseFile(code::fGlobalDB);
-    QVERIFY(db.databaseConnect());
-    const QStringList statements = {
+    TestEnvironment::execute({
         "Insert into Category (ID, Name) values (6, 'Fixture')",
         "Insert into Site (ID, Name, URL, LastUpdate, CategoryID, Notes, Halo) values "
         "(101, 'Big', 'http://big.example/', '2013-03-04', 6, 'a note', '255,0,0')",
@@ -76,10 +73,7 @@ void TestSiteList::init()
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 100, 0, 103)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-03', 9, 2, 104)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 10, -3, 105)",
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(db.execute(statement), qPrintable(db.errorMessage()));
-    QVERIFY(db.commit());
+    });
 }
 
 void TestSiteList::cleanup()
@@ -190,11 +184,7 @@ void TestSiteList::firstRunKeepsIdOrder()
 
 void TestSiteList::emptyCategory()
 {
-    SqlConnection db;
-    db.setDatabaseFile(code::fGlobalDB);
-    QVERIFY(db.databaseConnect());
-    QVERIFY(db.execute("Delete from Site where CategoryID=6"));
-    QVERIFY(db.commit());
+    TestEnvironment::execute({"Delete from Site where CategoryID=6"});
     openFixture();
     QCOMPARE(m_main->siteModel()->rowCount(), 0);
     QCOMPARE(m_main->SiteList()->selectedRow(), -1);
@@ -278,13 +268,8 @@ void TestSiteList::enabling()
     QFETCH(bool, siteSelected);
     QFETCH(bool, aboutInFront);
     QFETCH(bool, locked);
-    if (!categories) {
-        SqlConnection db;
-        db.setDatabaseFile(code::fGlobalDB);
-        QVERIFY(db.databaseConnect());
-        QVERIFY(db.execute("Delete from Category"));
-        QVERIFY(db.commit());
-    }
+    if (!categories)
+        TestEnvironment::execute({"Delete from Category"});
     openFixture();
     if (siteSelected)
         m_main->SiteList()->setSelectedRow(0);

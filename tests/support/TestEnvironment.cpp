@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Code.h"
+#include "app/SqlConnection.h"
 #include "store/TrackerDatabase.h"
 
 #include <QApplication>
@@ -39,6 +40,25 @@ void TestEnvironment::createDatabase()
     QVERIFY(TrackerDatabase::OpenDB() == TrackerDatabase::OpenResult::Opened);
     code::FirstRun = false;
     code::HintCounter = 0;
+}
+
+void TestEnvironment::execute(const QStringList &statements)
+{
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    QVERIFY(db.databaseConnect());
+    for (const QString &statement : statements)
+        QVERIFY2(db.execute(statement), qPrintable(db.errorMessage()));
+    QVERIFY(db.commit());
+}
+
+RecordSet TestEnvironment::select(const QString &sql)
+{
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    if (!db.databaseConnect())
+        return {};
+    return db.select(sql).value_or(RecordSet());
 }
 
 void TestEnvironment::closeAllWindows()

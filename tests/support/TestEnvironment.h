@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
-class SqlConnection;
+class RecordSet;
 
 // A fresh program folder for one test: code values back at their start values, the database
 // folder pointed at a temporary folder, the date fixed.
@@ -18,6 +19,11 @@ public:
     // Creates and seeds the database the way the first launch does, then marks the run as a
     // later one.
     void createDatabase();
+    // Runs statements on the database (code::fGlobalDB) and commits them; fails the test on an
+    // error.
+    static void execute(const QStringList &statements);
+    // The rows of a query on the database, read through a connection of its own.
+    static RecordSet select(const QString &sql);
     // Closes every top-level window and deletes it.
     static void closeAllWindows();
 

@@ -6,8 +6,8 @@
 #include "app/Code.h"
 #include "app/Endpoints.h"
 #include "app/HttpClient.h"
+#include "app/RecordSet.h"
 #include "app/SingleInstance.h"
-#include "app/SqlConnection.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
@@ -59,7 +59,6 @@ private:
     QByteArray siteOf(const QByteArray &target) const;
     void waitForIdle();
     QStringList column(int column) const;
-    RecordSet select(const QString &sql) const;
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<App> m_app;
@@ -77,10 +76,7 @@ void TestUpdateRun::init()
     m_server = std::make_unique<ScriptedHttpServer>();
     Endpoints::setRankService(m_server->base());
 
-    SqlConnection db;
-    db.setDatabaseFile(code::fGlobalDB);
-    QVERIFY(db.databaseConnect());
-    const QStringList statements = {
+    TestEnvironment::execute({
         "Insert into Category (ID, Name, LastUpdate) values (6, 'Run', '2013-03-04')",
         "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (201, 'A', '" + kSiteA +
             "', '2013-03-04', 6)",
@@ -91,10 +87,7 @@ void TestUpdateRun::init()
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 10, 1, 201)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 30, 3, 202)",
         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 20, 20, 203)",
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(db.execute(statement), qPrintable(db.errorMessage()));
-    QVERIFY(db.commit());
+    });
 
     m_main = SingleInstance<Main>::get();
     m_main->pmCategory()->setCurrentIndex(m_main->pmCategory()->findText("Run"));
@@ -151,15 +144,6 @@ QStringList TestUpdateRun::column(int column) const
     return cells;
 }
 
-RecordSet TestUpdateRun::select(const QString &sql) const
-{
-    SqlConnection db;
-    db.setDatabaseFile(code::fGlobalDB);
-    if (!db.databaseConnect())
-        return {};
-    return db.select(sql).value_or(RecordSet());
-}
-
 void TestUpdateRun::fullRun()
 {
     answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
@@ -196,7 +180,8 @@ void TestUpdateRun::fullRun()
     QVERIFY(m_main->pmCategory()->isEnabled());
     QVERIFY(m_main->SiteList()->isEnabled());
 
-    const RecordSet log = select("Select * from Log where LogDate='2013-03-05' order by ID");
+    const RecordSet log =
+        TestEnvironment::select("Select * from Log where LogDate='2013-03-05' order by ID");
     QCOMPARE(log.count(), 3);
     QCOMPARE(log.integer(0, "SiteID"), 201);
     QCOMPARE(log.integer(0, "MyDelta"), 0);
@@ -205,9 +190,11 @@ void TestUpdateRun::fullRun()
     QCOMPARE(log.integer(1, "MyDelta"), 15);
     QCOMPARE(log.integer(2, "Rank"), 25);
     QCOMPARE(log.integer(2, "MyDelta"), -5);
-    QCOMPARE(select("Select * from Site where LastUpdate='2013-03-05'").count(), 3);
-    QCOMPARE(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
-             QStringLiteral("2013-03-05"));
+    QCOMPARE(TestEnvironment::select("Select * from Site where LastUpdate='2013-03-05'").count(),
+             3);
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-05"));
     QVERIFY(!code::FirstRun);
 }
 
@@ -270,10 +257,12 @@ void TestUpdateRun::repliesWithoutRank()
     QCOMPARE(column(code::kSiteName), (QStringList{"A", "C", "B"}));
     QCOMPARE(m_main->siteModel()->cell(2, code::kRankDisplay), QStringLiteral("999,999,999"));
     QCOMPARE(m_main->siteModel()->cell(2, code::kDelta), QString::number(999999999 - 20));
-    QCOMPARE(select("Select * from Log where SiteID=203").count(), 1); // yesterday's only
-    QCOMPARE(select("Select LastUpdate from Site where ID=203").text(0, "LastUpdate"),
-             QStringLiteral("2013-03-04"));
-    QCOMPARE(select("Select * from Log where LogDate='2013-03-05'").count(), 2);
+    QCOMPARE(TestEnvironment::select("Select * from Log where SiteID=203").count(),
+             1); // yesterday's only
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Site where ID=203").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-04"));
+    QCOMPARE(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").count(), 2);
 }
 
 void TestUpdateRun::sameDayKeepsOneRow()
@@ -286,7 +275,8 @@ void TestUpdateRun::sameDayKeepsOneRow()
     m_platform->answerNext(true);
     m_main->_mUpdateOneSite_Action();
     waitForIdle();
-    const RecordSet log = select("Select * from Log where SiteID=203 and LogDate='2013-03-05'");
+    const RecordSet log =
+        TestEnvironment::select("Select * from Log where SiteID=203 and LogDate='2013-03-05'");
     QCOMPARE(log.count(), 1);
     QCOMPARE(log.integer(0, "Rank"), 40);
     QCOMPARE(log.integer(0, "MyDelta"), 15);
@@ -313,13 +303,13 @@ void TestUpdateRun::updateOneSite()
     QCOMPARE(m_main->siteModel()->cell(1, code::kDelta), QStringLiteral("20"));
     QCOMPARE(m_main->siteModel()->cell(1, code::kLastUpdate), QStringLiteral("2013-03-05"));
     QCOMPARE(m_main->SiteList()->selectedRow(), 1);
-    const RecordSet log = select("Select * from Log where LogDate='2013-03-05'");
+    const RecordSet log = TestEnvironment::select("Select * from Log where LogDate='2013-03-05'");
     QCOMPARE(log.count(), 1);
     QCOMPARE(log.integer(0, "Rank"), 15);
     QCOMPARE(log.integer(0, "MyDelta"), 20);
     QVERIFY(m_main->pbUpdate()->isEnabled());
-    QVERIFY(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate") ==
-            "2013-03-04");
+    QVERIFY(TestEnvironment::select("Select LastUpdate from Category where ID=6")
+                .text(0, "LastUpdate") == "2013-03-04");
 }
 
 void TestUpdateRun::updateOneSiteAnsweredNo()
@@ -366,16 +356,12 @@ void TestUpdateRun::updateOneSiteThatGetsNoReply()
     QCOMPARE(m_platform->messages.size(), 1);
     QVERIFY(m_main->pmCategory()->isEnabled());
     QCOMPARE(m_main->siteModel()->cell(0, code::kRank), QStringLiteral("10"));
-    QVERIFY(select("Select * from Log where LogDate='2013-03-05'").isEmpty());
+    QVERIFY(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").isEmpty());
 }
 
 void TestUpdateRun::firstRunOfACategorySetsNoMarkers()
 {
-    SqlConnection db;
-    db.setDatabaseFile(code::fGlobalDB);
-    QVERIFY(db.databaseConnect());
-    QVERIFY(db.execute("Update Category Set LastUpdate=NULL where ID=6"));
-    QVERIFY(db.commit());
+    TestEnvironment::execute({"Update Category Set LastUpdate=NULL where ID=6"});
     m_main->pmCategory()->setCurrentIndex(0);
     m_main->pmCategory()->setCurrentIndex(m_main->pmCategory()->findText("Run"));
     QVERIFY(m_main->newCategory());
@@ -413,7 +399,7 @@ void TestUpdateRun::updatePressedAgainRestarts()
     // A's second fetch shows no change against the rank fetched moments before; its Log row
     // keeps the change first stored today.
     QCOMPARE(m_main->siteModel()->cell(0, code::kDelta), QStringLiteral("0"));
-    QCOMPARE(select("Select * from Log where LogDate='2013-03-05'").count(), 3);
+    QCOMPARE(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").count(), 3);
     QVERIFY(!m_main->pbUpdate()->isEnabled());
 }
 
@@ -437,8 +423,9 @@ void TestUpdateRun::updateOneSiteDuringRunEndsIt()
     QCOMPARE(column(code::kRank), (QStringList{"12", "5", "30"}));
     QCOMPARE(column(100), (QStringList{"", "", ""}));
     QVERIFY(m_main->pbUpdate()->isEnabled());
-    QCOMPARE(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
-             QStringLiteral("2013-03-04"));
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-04"));
 }
 
 void TestUpdateRun::noReplyInTime()
@@ -458,10 +445,12 @@ void TestUpdateRun::noReplyInTime()
     QCOMPARE(m_platform->messages, QStringList{message});
     QVERIFY(m_main->pmCategory()->isEnabled());
     QCOMPARE(m_main->SiteList()->selectedRow(), 1);
-    QCOMPARE(select("Select * from Log where LogDate='2013-03-05'").count(), 1); // A stays logged
+    QCOMPARE(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").count(),
+             1); // A stays logged
     QVERIFY(m_main->pbUpdate()->isEnabled());
-    QCOMPARE(select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
-             QStringLiteral("2013-03-04"));
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-04"));
 
     // Update starts again from the first row.
     answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
@@ -485,7 +474,7 @@ void TestUpdateRun::refusedConnection()
     waitForIdle();
     QCOMPARE(m_platform->messages.size(), 1);
     QVERIFY(m_main->pmCategory()->isEnabled());
-    QVERIFY(select("Select * from Log where LogDate='2013-03-05'").isEmpty());
+    QVERIFY(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").isEmpty());
 }
 
 void TestUpdateRun::replyForARowThatChanged()
@@ -502,7 +491,7 @@ void TestUpdateRun::replyForARowThatChanged()
     m_server->release({200, "text/xml", RankReplies::known("b.example", 7)});
     waitForIdle();
     QCOMPARE(column(code::kRank), (QStringList{"10", "30"}));
-    QVERIFY(select("Select * from Log where LogDate='2013-03-05'").isEmpty());
+    QVERIFY(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").isEmpty());
 }
 
 void TestUpdateRun::firstRunAdvancesHints()
