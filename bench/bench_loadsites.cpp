@@ -6,9 +6,9 @@
 
 #include "BenchSupport.h"
 #include "app/Code.h"
-#include "app/SingleInstance.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QComboBox>

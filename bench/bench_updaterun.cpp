@@ -5,12 +5,12 @@
 #include "BenchSupport.h"
 #include "RankReplies.h"
 #include "ScriptedHttpServer.h"
-#include "app/Clock.h"
 #include "app/Code.h"
-#include "app/Endpoints.h"
-#include "app/SingleInstance.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListView.h"
+#include "platform/Clock.h"
+#include "platform/Endpoints.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "App.h"
 
 #include "Code.h"
-#include "Platform.h"
-#include "SingleInstance.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
 #include "menus/HomePage.h"
 #include "menus/MenuBar.h"
+#include "platform/Platform.h"
+#include "platform/SingleInstance.h"
 #include "store/TrackerDatabase.h"
 
 #include <QUrl>

@@ -3,7 +3,7 @@
 #include "HomePage.h"
 #include "LinkLabel.h"
 #include "WindowPlacement.h"
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QUrl>
 

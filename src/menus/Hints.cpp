@@ -4,7 +4,7 @@
 #include "Hint2.h"
 #include "Hint3.h"
 #include "app/Code.h"
-#include "app/SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 namespace code
 {

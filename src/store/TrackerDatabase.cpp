@@ -3,8 +3,8 @@
 #include "Schema.h"
 #include "SeedData.h"
 #include "app/Code.h"
-#include "app/Platform.h"
-#include "app/SqlConnection.h"
+#include "platform/Platform.h"
+#include "platform/SqlConnection.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "RankLog.h"
 
 #include "RankReply.h"
-#include "app/SqlConnection.h"
+#include "platform/SqlConnection.h"
 #include "util/DateStamp.h"
 #include "util/TextNumber.h"
 

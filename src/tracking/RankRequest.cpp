@@ -1,6 +1,6 @@
 #include "RankRequest.h"
 
-#include "app/Endpoints.h"
+#include "platform/Endpoints.h"
 
 namespace code
 {

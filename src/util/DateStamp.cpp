@@ -1,6 +1,6 @@
 #include "DateStamp.h"
 
-#include "app/Clock.h"
+#include "platform/Clock.h"
 
 namespace code
 {

@@ -2,13 +2,13 @@
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "app/Code.h"
-#include "app/SingleInstance.h"
-#include "app/SqlConnection.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
 #include "menus/Hint1.h"
 #include "menus/HomePage.h"
 #include "menus/MenuBar.h"
+#include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
 
 #include <QAction>
 #include <QApplication>

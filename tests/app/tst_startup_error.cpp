@@ -1,8 +1,8 @@
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
-#include "app/SingleInstance.h"
 #include "mainwindow/Main.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
-#include "app/Clock.h"
 #include "app/Code.h"
-#include "app/RecordSet.h"
-#include "app/SingleInstance.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
 #include "menus/Hint1.h"
+#include "platform/Clock.h"
+#include "platform/RecordSet.h"
+#include "platform/SingleInstance.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,14 +2,14 @@
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "app/Code.h"
-#include "app/SingleInstance.h"
-#include "app/SqlConnection.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/RowColour.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
 #include "menus/About.h"
 #include "menus/MenuBar.h"
+#include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
 #include "tracking/RankLog.h"
 
 #include <QAction>

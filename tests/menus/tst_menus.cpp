@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "app/Code.h"
-#include "app/SingleInstance.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
 #include "menus/Hint1.h"
@@ -12,6 +11,7 @@
 #include "menus/HomePage.h"
 #include "menus/LinkLabel.h"
 #include "menus/MenuBar.h"
+#include "platform/SingleInstance.h"
 
 #include <QAction>
 #include <QApplication>

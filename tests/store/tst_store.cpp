@@ -1,7 +1,7 @@
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
 #include "app/Code.h"
-#include "app/SqlConnection.h"
+#include "platform/SqlConnection.h"
 #include "store/TrackerDatabase.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
-#include "app/Clock.h"
 #include "app/Code.h"
-#include "app/SqlConnection.h"
+#include "platform/Clock.h"
+#include "platform/SqlConnection.h"
 #include "store/TrackerDatabase.h"
 
 #include <QApplication>

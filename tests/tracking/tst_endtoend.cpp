@@ -3,12 +3,12 @@
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "app/Code.h"
-#include "app/Endpoints.h"
-#include "app/SingleInstance.h"
-#include "app/SqlConnection.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
+#include "platform/Endpoints.h"
+#include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
-#include "app/Clock.h"
 #include "app/Code.h"
-#include "app/SqlConnection.h"
+#include "platform/Clock.h"
+#include "platform/SqlConnection.h"
 #include "tracking/RankLog.h"
 #include "tracking/RankReply.h"
 

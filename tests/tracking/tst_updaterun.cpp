@@ -4,14 +4,14 @@
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "app/Code.h"
-#include "app/Endpoints.h"
-#include "app/HttpClient.h"
-#include "app/RecordSet.h"
-#include "app/SingleInstance.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
 #include "menus/Hint2.h"
+#include "platform/Endpoints.h"
+#include "platform/HttpClient.h"
+#include "platform/RecordSet.h"
+#include "platform/SingleInstance.h"
 #include "tracking/RankReply.h"
 
 #include <QApplication>

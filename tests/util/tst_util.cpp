@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "app/Clock.h"
+#include "platform/Clock.h"
 #include "util/DateStamp.h"
 #include "util/Halo.h"
 #include "util/NumberFormat.h"

@@ -1,6 +1,6 @@
 #include "ScriptedHttpServer.h"
 #include "TestEnvironment.h"
-#include "app/HttpClient.h"
+#include "platform/HttpClient.h"
 
 #include <QApplication>
 #include <QSignalSpy>
