@@ -5,6 +5,7 @@
 #include "menus/About.h"
 #include "menus/HomePage.h"
 #include "menus/MenuBar.h"
+#include "platform/Browser.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "store/TrackerDatabase.h"
@@ -91,6 +92,6 @@ bool App::_mPrefs_Action()
 
 bool App::_mHomePage_Action()
 {
-    Platform::instance().openUrl(QUrl(code::kHomePage));
+    browser::open(nullptr, QUrl(code::kHomePage));
     return true;
 }

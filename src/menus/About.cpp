@@ -3,7 +3,7 @@
 #include "HomePage.h"
 #include "LinkLabel.h"
 #include "WindowPlacement.h"
-#include "platform/Platform.h"
+#include "platform/Browser.h"
 
 #include <QUrl>
 
@@ -51,5 +51,5 @@ void About::Event_Open()
 
 void About::StaticText2_MouseUp()
 {
-    Platform::instance().openUrl(QUrl(code::kHomePage));
+    browser::open(this, QUrl(code::kHomePage));
 }

@@ -1,8 +1,12 @@
 #include "DesktopPlatform.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace
@@ -34,7 +38,26 @@ void DesktopPlatform::quit(int status)
     QCoreApplication::exit(status);
 }
 
-void DesktopPlatform::openUrl(const QUrl &url)
+bool DesktopPlatform::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
+std::optional<QColor> DesktopPlatform::pickColour(QWidget *parent, const QString &prompt,
+                                                  const QColor &start)
+{
+    const QColor chosen = QColorDialog::getColor(start, parent, prompt);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return QColor(chosen.red(), chosen.green(), chosen.blue());
+}
+
+QString DesktopPlatform::saveFileName(QWidget *parent, const QString &typeName,
+                                      const QString &proposedName)
+{
+    // The proposed name starts in the user's documents folder, as a desktop save dialog does.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString filter = typeName + QStringLiteral(" (*)");
+    return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(proposedName),
+                                        filter);
 }

@@ -10,5 +10,9 @@ public:
     bool question(QWidget *parent, const QString &text, bool defaultYes) override;
     void beep() override;
     void quit(int status) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
+    std::optional<QColor> pickColour(QWidget *parent, const QString &prompt,
+                                     const QColor &start) override;
+    QString saveFileName(QWidget *parent, const QString &typeName,
+                         const QString &proposedName) override;
 };

@@ -129,6 +129,13 @@ void TestStartup::preferencesAndHomePage()
     QCOMPARE(m_platform->messages, QStringList{prefs});
     QVERIFY(app.handleMenuCommand("mHomePage"));
     QCOMPARE(m_platform->opened, QList<QUrl>{QUrl(code::kHomePage)});
+
+    // With no browser to take it, the user learns why nothing opened.
+    m_platform->browserFails = true;
+    const QString failed = "Couldn't open " + code::kHomePage + " in a web browser.";
+    m_platform->expectMessage(failed);
+    QVERIFY(app.handleMenuCommand("mHomePage"));
+    QCOMPARE(m_platform->messages.last(), failed);
 }
 
 void TestStartup::aboutIsSingleInstance()

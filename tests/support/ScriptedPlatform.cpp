@@ -41,6 +41,32 @@ void ScriptedPlatform::message(QWidget *, const QString &text)
         QTest::qFail(qPrintable(QStringLiteral("Unexpected message: ") + text), __FILE__, __LINE__);
 }
 
+std::optional<QColor> ScriptedPlatform::pickColour(QWidget *, const QString &prompt,
+                                                   const QColor &start)
+{
+    colourPrompts << prompt;
+    colourStarts << start;
+    if (m_colours.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unanswered colour picker: ") + prompt), __FILE__,
+                     __LINE__);
+        return std::nullopt;
+    }
+    return m_colours.takeFirst();
+}
+
+QString ScriptedPlatform::saveFileName(QWidget *, const QString &typeName,
+                                       const QString &proposedName)
+{
+    saveTypes << typeName;
+    saveProposals << proposedName;
+    if (m_savePaths.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unanswered save dialog: ") + proposedName),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return m_savePaths.takeFirst();
+}
+
 bool ScriptedPlatform::question(QWidget *, const QString &text, bool defaultYes)
 {
     questions << text;

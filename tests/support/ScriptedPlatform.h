@@ -31,7 +31,19 @@ public:
     bool question(QWidget *parent, const QString &text, bool defaultYes) override;
     void beep() override { ++beeps; }
     void quit(int status) override { quitStatus = status; }
-    void openUrl(const QUrl &url) override { opened << url; }
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return !browserFails;
+    }
+    // The colour picker answers from answerColour(); nothing means the user cancelled.
+    void answerColour(std::optional<QColor> colour) { m_colours << colour; }
+    std::optional<QColor> pickColour(QWidget *parent, const QString &prompt,
+                                     const QColor &start) override;
+    // The save dialog answers from answerSave(); an empty path means the user cancelled.
+    void answerSave(const QString &path) { m_savePaths << path; }
+    QString saveFileName(QWidget *parent, const QString &typeName,
+                         const QString &proposedName) override;
 
     QStringList messages;  // every message text, in order
     QStringList questions; // every question text, in order
@@ -39,10 +51,17 @@ public:
     // Runs while a question is open, as events would in a modal dialog's loop.
     std::function<void()> whileAsking;
     QList<QUrl> opened;
+    bool browserFails = false; // openUrl() reports that no browser took the address
+    QStringList colourPrompts;
+    QList<QColor> colourStarts;
+    QStringList saveTypes;     // the file-type name of every save dialog
+    QStringList saveProposals; // the proposed file name of every save dialog
     std::optional<int> quitStatus;
     int beeps = 0;
 
 private:
     QStringList m_expected;
     QList<bool> m_answers;
+    QList<std::optional<QColor>> m_colours;
+    QStringList m_savePaths;
 };
