@@ -5,10 +5,17 @@
 #include "SiteListModel.h"
 #include "SiteListView.h"
 #include "app/Code.h"
+#include "charts/AlexaChart.h"
+#include "charts/ChartReply.h"
+#include "charts/ExportFile.h"
+#include "charts/RankChart.h"
+#include "charts/SiteData.h"
+#include "charts/SiteLog.h"
 #include "menus/Hint1.h"
 #include "menus/Hints.h"
 #include "menus/MenuBar.h"
 #include "platform/AnchoredPanel.h"
+#include "platform/Endpoints.h"
 #include "platform/HttpClient.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
@@ -109,6 +116,11 @@ void Main::CreateControls()
             [this](const QString &url, int status, const HttpClient::Headers &,
                    const QByteArray &content) { AlexaAPI_PageReceived(url, status, content); });
     connect(m_alexaAPI, &HttpClient::failed, this, &Main::AlexaAPI_Failed);
+    connect(m_pbGraph, &QPushButton::clicked, this, &Main::pbGraph_Action);
+    connect(m_fetchChart, &HttpClient::pageReceived, this,
+            [this](const QString &url, int status, const HttpClient::Headers &,
+                   const QByteArray &content) { FetchChart_PageReceived(url, status, content); });
+    connect(m_fetchChart, &HttpClient::failed, this, &Main::FetchChart_Failed);
 }
 
 void Main::Event_Open()
@@ -286,13 +298,18 @@ std::optional<QColor> Main::SiteList_CellTextPaint(int row) const
 
 bool Main::hasMenuHandler(const QString &item) const
 {
-    return item == QLatin1String("mUpdateOneSite");
+    return item == QLatin1String("mUpdateOneSite") || item == QLatin1String("mViewData") ||
+           item == QLatin1String("mExport");
 }
 
 bool Main::handleMenuCommand(const QString &item)
 {
     if (item == QLatin1String("mUpdateOneSite"))
         return _mUpdateOneSite_Action();
+    if (item == QLatin1String("mViewData"))
+        return _mViewData_Action();
+    if (item == QLatin1String("mExport"))
+        return _mExport_Action();
     return false;
 }
 
@@ -434,4 +451,120 @@ void Main::LookForJumps()
     }
     sortByRank();
     m_siteList->setSelectedRow(0);
+}
+
+void Main::pbGraph_Action()
+{
+    GraphRank();
+}
+
+bool Main::LoadLogArrays()
+{
+    const auto log =
+        db->select(code::SiteLogQuery(m_model->cell(m_siteList->selectedRow(), code::kSiteID)));
+    if (!log || log->isEmpty())
+        return false;
+    for (qsizetype i = 0; i < log->count(); ++i) {
+        DateArray << log->text(i, QStringLiteral("LogDate"));
+        RankArray << qint32(log->integer(i, QStringLiteral("Rank")));
+    }
+    return true;
+}
+
+void Main::GraphRank()
+{
+    const int row = m_siteList->selectedRow();
+    if (row < 0) {
+        Platform::instance().message(this, QStringLiteral("Please select a website first."));
+        return;
+    }
+    DateArray.clear();
+    RankArray.clear();
+    LoadLogArrays();
+    switch (RankChart::check(RankArray)) {
+    case RankChart::Verdict::NoRows:
+        Platform::instance().beep();
+        return;
+    case RankChart::Verdict::TooFew:
+        Platform::instance().message(this, QStringLiteral("No data to graph."));
+        return;
+    case RankChart::Verdict::NoChange:
+        Platform::instance().message(
+            this,
+            QStringLiteral("This site's rank has not changed. So, there is nothing to graph."));
+        return;
+    case RankChart::Verdict::Chartable:
+        break;
+    }
+    m_fetchChart->post(RankChart::url(Endpoints::chartService(),
+                                      m_model->cell(row, code::kSiteName), DateArray, RankArray));
+    DateArray.clear();
+    RankArray.clear();
+}
+
+void Main::FetchChart_PageReceived(const QString &, int, const QByteArray &content)
+{
+    const ChartReply::Result reply = ChartReply::read(content, code::AppDataFolder);
+    if (reply.picture.isNull()) {
+        if (reply.beep)
+            Platform::instance().beep();
+        Platform::instance().message(this, reply.failure);
+        return;
+    }
+    AlexaChart::open(reply.picture);
+}
+
+void Main::FetchChart_Failed(const QString &, const QString &error)
+{
+    // A user who pressed Graph learns why no chart came.
+    Platform::instance().message(
+        this, QStringLiteral("Couldn't get the graph from the chart service.\n\n") + error);
+}
+
+bool Main::_mViewData_Action()
+{
+    const int row = m_siteList->selectedRow();
+    if (row < 0)
+        return true;
+    const auto log = db->select(code::SiteLogQuery(m_model->cell(row, code::kSiteID)));
+    if (!log || log->isEmpty()) {
+        Platform::instance().message(
+            this, QStringLiteral("Please click on a site that has some historical data."));
+        return true;
+    }
+    SiteData::open(m_model->cell(row, code::kSiteName), *log);
+    return true;
+}
+
+bool Main::_mExport_Action()
+{
+    WriteFile();
+    return true;
+}
+
+void Main::WriteFile()
+{
+    if (m_siteList->selectedRow() < 0)
+        return;
+    DateArray.clear();
+    RankArray.clear();
+    if (!LoadLogArrays()) {
+        Platform::instance().message(
+            this, QStringLiteral("Please click on a site that has some historical data."));
+        return;
+    }
+    if (DateArray.size() < 2) {
+        Platform::instance().message(this, QStringLiteral("No data to export."));
+        return;
+    }
+    const QString path = Platform::instance().saveFileName(this, QStringLiteral("text"),
+                                                           QStringLiteral("Tallyhawk.txt"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!ExportFile::write(path, DateArray, RankArray, &error))
+        Platform::instance().message(
+            this, QStringLiteral("Couldn't write the file %1.\n\n%2").arg(path, error));
+    DateArray.clear();
+    RankArray.clear();
 }

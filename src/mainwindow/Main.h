@@ -2,7 +2,9 @@
 
 #include "menus/MenuHandler.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -49,6 +51,16 @@ public:
     void SaveCategoryDate();
     void LookForJumps();
 
+    void pbGraph_Action();
+    void GraphRank();
+    void FetchChart_PageReceived(const QString &url, int status, const QByteArray &content);
+    bool _mViewData_Action();
+    bool _mExport_Action();
+    void WriteFile();
+    // The working lists of a chart or an export, empty between commands.
+    const QStringList &dateArray() const { return DateArray; }
+    const QList<qint32> &rankArray() const { return RankArray; }
+
     bool SiteList_CompareRows(int row1, int row2, int column, int &result) const;
     std::optional<QColor> SiteList_CellTextPaint(int row) const;
 
@@ -71,6 +83,8 @@ private:
     void sendRankRequest(int row);
     void sortByRank();
     void AlexaAPI_Failed(const QString &url, const QString &error);
+    void FetchChart_Failed(const QString &url, const QString &error);
+    bool LoadLogArrays();
 
     AnchoredPanel *m_panel = nullptr;
     QComboBox *m_pmCategory = nullptr;
@@ -89,4 +103,6 @@ private:
     bool m_connected = false;
     bool UpdateOne = false;
     bool NewCategory = false;
+    QStringList DateArray;
+    QList<qint32> RankArray;
 };

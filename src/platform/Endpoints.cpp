@@ -22,6 +22,13 @@ QString &rankBase()
     return base;
 }
 
+QString &chartBase()
+{
+    static QString base =
+        fromEnvironment("TALLYHAWK_CHART_SERVICE", QStringLiteral("http://chart.apis.google.com"));
+    return base;
+}
+
 } // namespace
 
 QString Endpoints::rankService()
@@ -32,4 +39,14 @@ QString Endpoints::rankService()
 void Endpoints::setRankService(const QString &base)
 {
     rankBase() = base;
+}
+
+QString Endpoints::chartService()
+{
+    return chartBase();
+}
+
+void Endpoints::setChartService(const QString &base)
+{
+    chartBase() = base;
 }

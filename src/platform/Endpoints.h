@@ -10,4 +10,7 @@ public:
     // The rank data service: TALLYHAWK_RANK_SERVICE, by default the historical endpoint.
     static QString rankService();
     static void setRankService(const QString &base);
+    // The chart service: TALLYHAWK_CHART_SERVICE, by default the historical endpoint.
+    static QString chartService();
+    static void setChartService(const QString &base);
 };
