@@ -20,6 +20,7 @@ SiteData::SiteData(QWidget *parent)
 
     // The list keeps its distance to all four edges as the window is resized.
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(20, 14, kDesignSize.width() - 20 - 200,
                                kDesignSize.height() - 14 - 366);
     layout->addWidget(m_siteList);

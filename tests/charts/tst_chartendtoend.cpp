@@ -38,21 +38,26 @@ void TestChartEndToEnd::chartOfALoggedSite()
         App app(env.folder());
         HistoryFixture::insert();
         Main *main = HistoryFixture::open();
-        HistoryFixture::select(main, HistoryFixture::kLong);
-        QTest::mouseClick(main->findChild<QPushButton *>("pbGraph"), Qt::LeftButton);
-
-        auto chartWindow = [] {
+        auto chartWindows = [] {
+            QList<AlexaChart *> charts;
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (auto *chart = qobject_cast<AlexaChart *>(window))
-                    return chart;
+                    charts << chart;
             }
-            return static_cast<AlexaChart *>(nullptr);
+            return charts;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(chartWindow(), 15000);
-        const AlexaChart *chart = chartWindow();
-        // The service's picture, with its green rank line.
-        QCOMPARE(chart->cvChart()->pixmap().size(), QSize(500, 250));
-        QVERIFY(!chart->cvChart()->pixmap().toImage().isGrayscale());
+        // A title holding "&", then a long history.
+        for (const char *site : {HistoryFixture::kTwoDays, HistoryFixture::kLong}) {
+            const qsizetype before = chartWindows().size();
+            HistoryFixture::select(main, site);
+            QTest::mouseClick(main->findChild<QPushButton *>("pbGraph"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(chartWindows().size(), before + 1, 15000);
+        }
+        for (const AlexaChart *chart : chartWindows()) {
+            // The service's picture, with its green rank line.
+            QCOMPARE(chart->cvChart()->pixmap().size(), QSize(500, 250));
+            QVERIFY(!chart->cvChart()->pixmap().toImage().isGrayscale());
+        }
         QVERIFY(!QFile::exists(QDir(env.folder()).filePath("temp.png")));
         QVERIFY(platform->messages.isEmpty());
     }

@@ -173,16 +173,13 @@ void TestExport::unwritableFolderKeepsTheOldFile()
                                             QFile::WriteOther));
 
     m_platform->answerSave(file);
+    m_platform->expectMessage("Couldn't write the file " + file + ".\n\nPermission denied");
     {
         const UnprivilegedFiles asUser;
         exportSite(HistoryFixture::kTwoDays);
     }
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QCOMPARE(m_platform->messages.size(), 1);
-    const QString message = m_platform->messages.constFirst();
-    QVERIFY2(message.startsWith("Couldn't write the file " + file + ".\n\n"), qPrintable(message));
-    QVERIFY2(message.size() > QStringLiteral("Couldn't write the file .\n\n").size() + file.size(),
-             qPrintable(message));
     QCOMPARE(contents(file), QByteArray("the old export\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{"Tallyhawk.txt"});

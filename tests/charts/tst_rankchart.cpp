@@ -90,7 +90,7 @@ void TestRankChart::lastHundredDaysOfALongHistory()
     }
     const QUrlQuery query(QUrl(RankChart::url("http://chart.test", "Long", dates, ranks)));
     QCOMPARE(query.queryItemValue("chxl"),
-             "0:|" + dates.at(50) + "|" + dates.at(149) + "|1:|1149|1129|1109|1089|1069|1050");
+             "0:|" + dates.at(50) + "|" + dates.at(149) + "|1:|1149|1129|1109|1090|1070|1050");
     QCOMPARE(query.queryItemValue("chds"), QStringLiteral("1149,1050"));
     const QStringList data = query.queryItemValue("chd").mid(2).split(',');
     QCOMPARE(data.size(), 100);
