@@ -157,6 +157,17 @@ bool SqlConnection::updateRecord(const QString &table, qint64 id, const Values &
         bound);
 }
 
+bool SqlConnection::beginWrite()
+{
+    if (m_inTransaction)
+        return true;
+    QSqlQuery query(m_db);
+    if (!run(query, QStringLiteral("BEGIN IMMEDIATE"), {}))
+        return false;
+    m_inTransaction = true;
+    return true;
+}
+
 bool SqlConnection::commit()
 {
     if (!m_inTransaction)

@@ -39,6 +39,10 @@ public:
     bool insertRecord(const QString &table, const Values &values);
     // Edits the row of `table` whose ID is `id`.
     bool updateRecord(const QString &table, qint64 id, const Values &values);
+    // Starts a write transaction at once, waiting up to the busy timeout for the file's write
+    // lock, so that what is read before the writes cannot change under them. Inside a
+    // transaction already open, the statements join it.
+    bool beginWrite();
     bool commit();
     void rollback();
 

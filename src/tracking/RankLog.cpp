@@ -5,6 +5,21 @@
 #include "util/DateStamp.h"
 #include "util/TextNumber.h"
 
+namespace
+{
+
+// Commits what was written, or rolls it all back: nothing of a failed save stays pending, to
+// land later with another handler's commit. The connection's error message says what failed.
+bool settle(SqlConnection &db, bool written)
+{
+    if (written && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+} // namespace
+
 RankLog::Observation RankLog::FetchLastRank(SqlConnection &db, qint32 siteId, const QString &date)
 {
     const auto rows = db.select(QStringLiteral("Select * from Log where SiteID=") +
@@ -16,36 +31,43 @@ RankLog::Observation RankLog::FetchLastRank(SqlConnection &db, qint32 siteId, co
             qint32(rows->integer(0, QStringLiteral("MyDelta")))};
 }
 
-void RankLog::SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
+bool RankLog::SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
                        const QString &siteIdCell)
 {
     if (rankCell == QString::number(code::kNoRank))
-        return;
+        return true;
     const QString date = code::DateStamp();
     const QString siteId = QString::number(code::NumericValue(siteIdCell));
     const qint32 rank = qint32(code::NumericValue(rankCell));
+    // The write lock is taken before the check, so that another program saving the same site
+    // waits and then finds this row instead of adding a second one for the day.
+    if (!db.beginWrite())
+        return settle(db, false);
     const auto rows = db.select(QStringLiteral("Select * from Log where LogDate='") + date +
                                 QStringLiteral("' and SiteID=") + siteId);
-    if (!rows || rows->isEmpty()) {
-        db.insertRecord(QStringLiteral("Log"),
-                        {{QStringLiteral("LogDate"), date},
-                         {QStringLiteral("Rank"), rank},
-                         {QStringLiteral("MyDelta"), qint32(code::NumericValue(deltaCell))},
-                         {QStringLiteral("SiteID"), siteId.toLongLong()}});
-        db.execute(QStringLiteral("Update Site Set LastUpdate='") + date +
-                   QStringLiteral("' where ID=") + siteId);
+    if (!rows)
+        return settle(db, false);
+    bool saved = false;
+    if (rows->isEmpty()) {
+        saved = db.insertRecord(QStringLiteral("Log"),
+                                {{QStringLiteral("LogDate"), date},
+                                 {QStringLiteral("Rank"), rank},
+                                 {QStringLiteral("MyDelta"), qint32(code::NumericValue(deltaCell))},
+                                 {QStringLiteral("SiteID"), siteId.toLongLong()}}) &&
+                db.execute(QStringLiteral("Update Site Set LastUpdate='") + date +
+                           QStringLiteral("' where ID=") + siteId);
     } else {
-        db.updateRecord(QStringLiteral("Log"), rows->integer(0, QStringLiteral("ID")),
-                        {{QStringLiteral("Rank"), rank}});
+        saved = db.updateRecord(QStringLiteral("Log"), rows->integer(0, QStringLiteral("ID")),
+                                {{QStringLiteral("Rank"), rank}});
     }
-    db.commit();
+    return settle(db, saved);
 }
 
-void RankLog::SaveCategoryDate(SqlConnection &db, const QString &categoryId)
+bool RankLog::SaveCategoryDate(SqlConnection &db, const QString &categoryId)
 {
-    db.execute(QStringLiteral("Update Category Set LastUpdate='") + code::DateStamp() +
-               QStringLiteral("' where ID=") + QString::number(code::NumericValue(categoryId)));
-    db.commit();
+    return settle(db, db.execute(QStringLiteral("Update Category Set LastUpdate='") +
+                                 code::DateStamp() + QStringLiteral("' where ID=") +
+                                 QString::number(code::NumericValue(categoryId))));
 }
 
 QStringList RankLog::JumpMarkers(const QList<qint64> &ranks)

@@ -20,11 +20,13 @@ public:
     static Observation FetchLastRank(SqlConnection &db, qint32 siteId, const QString &date);
     // Logs today's rank of a site from its list cells (rank, change and site ID as decimal
     // text). A second observation on one day replaces the rank and keeps the first change;
-    // the no-rank value is never logged.
-    static void SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
+    // the no-rank value is never logged. False when a statement failed: then nothing of it is
+    // saved and the connection's error message says why.
+    static bool SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
                          const QString &siteIdCell);
-    // Stamps a category with today's date: its update run has completed.
-    static void SaveCategoryDate(SqlConnection &db, const QString &categoryId);
+    // Stamps a category with today's date: its update run has completed. False, with nothing
+    // saved, when the statement failed.
+    static bool SaveCategoryDate(SqlConnection &db, const QString &categoryId);
     // The jump markers of a list ordered by the ranks it held before a run, given the ranks it
     // holds now: "red" where the row below now ranks better, "blue" (which wins) where the row
     // now ranks better than the row above, empty otherwise.

@@ -6,8 +6,10 @@
 #include "store/TrackerDatabase.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 
@@ -59,6 +61,23 @@ RecordSet TestEnvironment::select(const QString &sql)
     if (!db.databaseConnect())
         return {};
     return db.select(sql).value_or(RecordSet());
+}
+
+void TestEnvironment::makeReadOnly(const QString &file)
+{
+    QFile database(file);
+    QVERIFY(database.open(QIODevice::ReadWrite));
+    // Byte 18 of the header is the file format's write version; above 2, SQLite only reads.
+    QVERIFY(database.seek(18));
+    QVERIFY(database.putChar(3));
+    // The change counter moves too, so that connections already open read the header anew.
+    QVERIFY(database.seek(24));
+    QDataStream counter(&database);
+    quint32 changes = 0;
+    counter >> changes;
+    QVERIFY(database.seek(24));
+    counter << changes + 1;
+    QCOMPARE(counter.status(), QDataStream::Ok);
 }
 
 void TestEnvironment::closeAllWindows()

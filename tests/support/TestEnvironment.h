@@ -24,6 +24,10 @@ public:
     static void execute(const QStringList &statements);
     // The rows of a query on the database, read through a connection of its own.
     static RecordSet select(const QString &sql);
+    // Makes SQLite treat a database file as read-only, as it does a write-protected file: it
+    // opens without complaint and every write fails. (Root writes through file modes, so the
+    // file's header asks for a newer writer instead.)
+    static void makeReadOnly(const QString &file);
     // Closes every top-level window and deletes it.
     static void closeAllWindows();
 

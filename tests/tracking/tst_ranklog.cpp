@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 class TestRankLog : public QObject
 {
@@ -20,11 +23,20 @@ private Q_SLOTS:
     void noRankIsNeverLogged();
     void nextDayAddsARow();
     void categoryDate();
+    void failedStatementSavesNothing_data();
+    void failedStatementSavesNothing();
+    void lockHeldPastBusyTimeout_data();
+    void lockHeldPastBusyTimeout();
+    void readOnlyFile();
+    void failedCategoryDate();
+    void secondProgramWaitsAndUpdates();
     void jumpMarkers_data();
     void jumpMarkers();
 
 private:
     RecordSet logRows();
+    static std::unique_ptr<SqlConnection> connect(int busyTimeout = 5000);
+    static bool fileIsFree();
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<SqlConnection> m_db;
 };
@@ -110,6 +122,145 @@ void TestRankLog::categoryDate()
     QVERIFY(m_db->select("Select LastUpdate from Category where ID=3")
                 ->text(0, "LastUpdate")
                 .isEmpty());
+}
+
+std::unique_ptr<SqlConnection> TestRankLog::connect(int busyTimeout)
+{
+    auto db = std::make_unique<SqlConnection>();
+    db->setBusyTimeout(busyTimeout);
+    db->setDatabaseFile(code::fGlobalDB);
+    if (!db->databaseConnect())
+        return nullptr;
+    return db;
+}
+
+// True when another connection can take the write lock at once: no failed save left its
+// transaction open.
+bool TestRankLog::fileIsFree()
+{
+    const auto other = connect(0);
+    const bool free = other && other->beginWrite();
+    if (other)
+        other->rollback();
+    return free;
+}
+
+void TestRankLog::failedStatementSavesNothing_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("loggedBefore");
+    QTest::newRow("new day's row")
+        << "BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'disk is full'); END" << false;
+    // The Log row is written, then the site's date fails: the row goes with it.
+    QTest::newRow("site's date")
+        << "BEFORE UPDATE ON Site BEGIN SELECT RAISE(ABORT, 'disk is full'); END" << false;
+    QTest::newRow("same day's rank")
+        << "BEFORE UPDATE ON Log BEGIN SELECT RAISE(ABORT, 'disk is full'); END" << true;
+}
+
+void TestRankLog::failedStatementSavesNothing()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, loggedBefore);
+    if (loggedBefore)
+        QVERIFY(RankLog::SaveRank(*m_db, "1200", "-300", "3"));
+    TestEnvironment::execute({"CREATE TRIGGER fails " + trigger});
+    const auto db = connect();
+    QVERIFY(!RankLog::SaveRank(*db, "1100", "-100", "3"));
+    QVERIFY2(db->errorMessage().contains("disk is full"), qPrintable(db->errorMessage()));
+
+    const RecordSet rows = logRows();
+    QCOMPARE(rows.count(), loggedBefore ? 1 : 0);
+    if (loggedBefore)
+        QCOMPARE(rows.integer(0, "Rank"), 1200);
+    QCOMPARE(m_db->select("Select LastUpdate from Site where ID=3")->text(0, "LastUpdate"),
+             loggedBefore ? QStringLiteral("2013-03-05") : QString());
+    QVERIFY(fileIsFree());
+}
+
+void TestRankLog::lockHeldPastBusyTimeout_data()
+{
+    QTest::addColumn<QString>("held");
+    // Another program writing: the save cannot even begin.
+    QTest::newRow("write lock") << "Update Site Set Notes='busy' where ID=1";
+    // Another program reading: the save is written but cannot be committed.
+    QTest::newRow("read lock") << "Select * from Site";
+}
+
+void TestRankLog::lockHeldPastBusyTimeout()
+{
+    QFETCH(QString, held);
+    const auto db = connect(100);
+    const auto holder = connect();
+    QVERIFY(holder->execute(held));
+
+    QVERIFY(!RankLog::SaveRank(*db, "1200", "-300", "3"));
+    QVERIFY2(db->errorMessage().contains("locked"), qPrintable(db->errorMessage()));
+    holder->rollback();
+    QVERIFY(logRows().isEmpty());
+    QVERIFY(
+        m_db->select("Select LastUpdate from Site where ID=3")->text(0, "LastUpdate").isEmpty());
+
+    // Once the lock is gone the same connection saves.
+    QVERIFY(RankLog::SaveRank(*db, "1200", "-300", "3"));
+    QCOMPARE(logRows().count(), 1);
+}
+
+void TestRankLog::readOnlyFile()
+{
+    m_db.reset();
+    TestEnvironment::makeReadOnly(code::fGlobalDB);
+    const auto db = connect();
+    QVERIFY(db);
+    QVERIFY(!RankLog::SaveRank(*db, "1200", "-300", "3"));
+    QVERIFY2(db->errorMessage().contains("readonly"), qPrintable(db->errorMessage()));
+    QVERIFY(!RankLog::SaveCategoryDate(*db, "4"));
+    QVERIFY(db->select("Select * from Log")->isEmpty());
+    QVERIFY(db->select("Select * from Category where LastUpdate is not null")->isEmpty());
+}
+
+void TestRankLog::failedCategoryDate()
+{
+    TestEnvironment::execute({"CREATE TRIGGER fails BEFORE UPDATE ON Category BEGIN SELECT "
+                              "RAISE(ABORT, 'no stamp'); END"});
+    QVERIFY(!RankLog::SaveCategoryDate(*m_db, "4"));
+    QVERIFY(m_db->errorMessage().contains("no stamp"));
+    QVERIFY(m_db->select("Select LastUpdate from Category where ID=4")
+                ->text(0, "LastUpdate")
+                .isEmpty());
+    QVERIFY(fileIsFree());
+}
+
+void TestRankLog::secondProgramWaitsAndUpdates()
+{
+    // Another program is between its check (no row for today) and its insert, holding the
+    // write lock it took before the check.
+    std::atomic<bool> checked = false;
+    std::atomic<bool> inserted = false;
+    const std::unique_ptr<QThread> other(QThread::create([&] {
+        const auto db = connect();
+        if (!db || !db->beginWrite())
+            return;
+        const auto rows = db->select("Select * from Log where LogDate='2013-03-05' and SiteID=3");
+        checked = true;
+        QThread::msleep(300);
+        inserted =
+            rows && rows->isEmpty() &&
+            db->insertRecord(
+                "Log", {{"LogDate", "2013-03-05"}, {"Rank", 500}, {"MyDelta", 7}, {"SiteID", 3}}) &&
+            db->execute("Update Site Set LastUpdate='2013-03-05' where ID=3") && db->commit();
+    }));
+    other->start();
+    QTRY_VERIFY(checked);
+
+    // This program waits for the lock, then finds the other's row and updates it.
+    QVERIFY(RankLog::SaveRank(*m_db, "400", "-1", "3"));
+    QVERIFY(other->wait(10000));
+    QVERIFY(inserted);
+    const RecordSet rows = logRows();
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.integer(0, "Rank"), 400);
+    QCOMPARE(rows.integer(0, "MyDelta"), 7);
 }
 
 void TestRankLog::jumpMarkers_data()
