@@ -116,6 +116,9 @@ void Main::CreateControls()
             [this](const QString &url, int status, const HttpClient::Headers &,
                    const QByteArray &content) { AlexaAPI_PageReceived(url, status, content); });
     connect(m_alexaAPI, &HttpClient::failed, this, &Main::AlexaAPI_Failed);
+    // A reply too long to be a rank reply holds no rank, and is not read.
+    m_alexaAPI->setMaxPageSize(code::kMaxRankReplySize);
+    connect(m_alexaAPI, &HttpClient::pageTooLarge, this, [this] { rankReceived(code::kNoRank); });
     connect(m_pbGraph, &QPushButton::clicked, this, &Main::pbGraph_Action);
     connect(m_fetchChart, &HttpClient::pageReceived, this,
             [this](const QString &url, int status, const HttpClient::Headers &,
@@ -359,6 +362,11 @@ void Main::sendRankRequest(int row)
 
 void Main::AlexaAPI_PageReceived(const QString &, int, const QByteArray &content)
 {
+    rankReceived(code::ReadRankReply(QString::fromUtf8(content)));
+}
+
+void Main::rankReceived(qint32 rank)
+{
     // The selected row is the run's cursor; a reply for a site that is no longer there is
     // dropped rather than written to another site.
     const int row = m_siteList->selectedRow();
@@ -366,23 +374,40 @@ void Main::AlexaAPI_PageReceived(const QString &, int, const QByteArray &content
         EnableWindow();
         return;
     }
-    const qint32 rank = code::ReadRankReply(QString::fromUtf8(content));
     const QString today = code::DateStamp();
+    SiteRow before;
     // A single-site update keeps the change the row shows; a run recomputes it.
-    m_model->editRow(row, [&](SiteRow &site) { site.applyRank(rank, today, !UpdateOne); });
-    SaveRank(row);
+    m_model->editRow(row, [&](SiteRow &site) {
+        before = site;
+        site.applyRank(rank, today, !UpdateOne);
+    });
+    if (!SaveRank(row)) {
+        // The row shows again what the database holds, and the run stops at it.
+        m_model->editRow(row, [&](SiteRow &site) { site = before; });
+        EnableWindow();
+        reportSaveFailure(before.cell(code::kSiteURL));
+        return;
+    }
     if (UpdateOne) {
         EnableWindow();
         return;
     }
 
     if (row == m_model->rowCount() - 1) {
+        const QString url = m_model->cell(row, code::kSiteURL);
         LookForJumps();
-        SaveCategoryDate();
+        if (!SaveCategoryDate())
+            reportSaveFailure(url);
     } else {
         m_siteList->setSelectedRow(row + 1);
         sendRankRequest(row + 1);
     }
+}
+
+void Main::reportSaveFailure(const QString &siteUrl)
+{
+    Platform::instance().message(
+        this, QStringLiteral("Couldn't save the rank of %1: %2").arg(siteUrl, db->errorMessage()));
 }
 
 void Main::AlexaAPI_Failed(const QString &url, const QString &error)
@@ -421,20 +446,22 @@ bool Main::_mUpdateOneSite_Action()
     return true;
 }
 
-void Main::SaveRank(int row)
+bool Main::SaveRank(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
-        return;
-    RankLog::SaveRank(*db, m_model->cell(row, code::kRank), m_model->cell(row, code::kDelta),
-                      m_model->cell(row, code::kSiteID));
+        return true;
+    return RankLog::SaveRank(*db, m_model->cell(row, code::kRank), m_model->cell(row, code::kDelta),
+                             m_model->cell(row, code::kSiteID));
 }
 
-void Main::SaveCategoryDate()
+bool Main::SaveCategoryDate()
 {
-    RankLog::SaveCategoryDate(*db, selectedCategoryTag());
-    if (!UpdateOne)
+    // An unstamped category keeps its Update button, so the run can be made again.
+    const bool saved = RankLog::SaveCategoryDate(*db, selectedCategoryTag());
+    if (saved && !UpdateOne)
         m_pbUpdate->setEnabled(false);
     EnableWindow();
+    return saved;
 }
 
 void Main::LookForJumps()

@@ -47,8 +47,9 @@ public:
     void StartUpdateProcess();
     void AlexaAPI_PageReceived(const QString &url, int status, const QByteArray &content);
     bool _mUpdateOneSite_Action();
-    void SaveRank(int row);
-    void SaveCategoryDate();
+    // Both return false, with a rolled-back transaction, when the database refused the write.
+    bool SaveRank(int row);
+    bool SaveCategoryDate();
     void LookForJumps();
 
     void pbGraph_Action();
@@ -83,6 +84,9 @@ private:
     void sendRankRequest(int row);
     void sortByRank();
     void AlexaAPI_Failed(const QString &url, const QString &error);
+    // Fills and logs the selected row with a rank that arrived, then moves the run on.
+    void rankReceived(qint32 rank);
+    void reportSaveFailure(const QString &siteUrl);
     void FetchChart_Failed(const QString &url, const QString &error);
     bool LoadLogArrays();
 

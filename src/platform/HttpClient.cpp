@@ -49,6 +49,12 @@ void HttpClient::start(QNetworkReply *reply, const QString &url)
     m_reply = reply;
     m_url = url;
     connect(reply, &QNetworkReply::finished, this, &HttpClient::finished);
+    if (m_maxPageSize >= 0) {
+        // Checked as the page comes in, so that an endless page costs no more than the limit.
+        const auto check = [this, reply] { stopIfTooLarge(reply); };
+        connect(reply, &QNetworkReply::metaDataChanged, this, check);
+        connect(reply, &QNetworkReply::readyRead, this, check);
+    }
     m_timer.start();
 }
 
@@ -67,7 +73,7 @@ void HttpClient::abandon()
 void HttpClient::finished()
 {
     QNetworkReply *reply = m_reply;
-    if (!reply || sender() != reply)
+    if (!reply || sender() != reply || stopIfTooLarge(reply))
         return;
     m_timer.stop();
     m_reply = nullptr;
@@ -87,4 +93,18 @@ void HttpClient::timedOut()
     const QString url = m_url;
     abandon();
     Q_EMIT failed(url, tr("No reply came within %1 seconds.").arg(m_timer.interval() / 1000.0));
+}
+
+bool HttpClient::stopIfTooLarge(QNetworkReply *reply)
+{
+    if (m_maxPageSize < 0 || reply != m_reply)
+        return false;
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (reply->bytesAvailable() <= m_maxPageSize &&
+        (!declared.isValid() || declared.toLongLong() <= m_maxPageSize))
+        return false;
+    const QString url = m_url;
+    abandon();
+    Q_EMIT pageTooLarge(url);
+    return true;
 }

@@ -1,7 +1,6 @@
 #include "RankReply.h"
 
-#include <QDomDocument>
-#include <QDomElement>
+#include <QXmlStreamReader>
 
 #include <limits>
 #include <optional>
@@ -9,13 +8,14 @@
 namespace
 {
 
-// The whole number a "TEXT" attribute begins with (after any spaces): 0 when it begins with no
-// digit, nullopt when the number does not fit in a signed 32-bit rank.
-std::optional<qint32> leadingRank(const QString &text)
+// The whole number a "TEXT" attribute begins with (after any spaces), or nullopt when it begins
+// with no digit or the number does not fit in a signed 32-bit rank.
+std::optional<qint32> leadingRank(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
         ++i;
+    const qsizetype first = i;
     qint64 value = 0;
     for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
          ++i) {
@@ -23,6 +23,8 @@ std::optional<qint32> leadingRank(const QString &text)
         if (value > std::numeric_limits<qint32>::max())
             return std::nullopt;
     }
+    if (i == first)
+        return std::nullopt;
     return qint32(value);
 }
 
@@ -33,6 +35,9 @@ bool holdsNoRank(const QString &content)
            !content.contains(QLatin1String("<sd>"), Qt::CaseInsensitive);
 }
 
+// Element depths in a rank reply: the ALEXA document element, its SD children, and theirs.
+enum Depth { kRoot = 1, kSd = 2, kEntry = 3 };
+
 } // namespace
 
 namespace code
@@ -42,25 +47,39 @@ qint32 ReadRankReply(const QString &content)
 {
     if (holdsNoRank(content))
         return kNoRank;
-    QDomDocument document;
-    if (!document.setContent(content))
-        return kNoRank; // not XML: nothing to read a rank from
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("ALEXA"))
-        return kNoRank;
-    const QDomElement sd = root.firstChildElement(QStringLiteral("SD"));
-    if (sd.isNull())
-        return kNoRank;
-
-    qint32 rank = 0;
-    for (QDomElement child = sd.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
-        if (child.tagName().toLower() != QLatin1String("popularity"))
+    // One pass over the reply, holding no tree: the time is linear in its size whatever its
+    // shape. Names are compared as written, prefixes and all.
+    QXmlStreamReader xml(content);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    bool rootIsAlexa = false;
+    bool sdSeen = false;
+    bool inFirstSd = false;
+    std::optional<qint32> rank; // of the last popularity entry of the first SD
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth-- == kSd)
+                inFirstSd = false;
             continue;
-        const std::optional<qint32> value = leadingRank(child.attribute(QStringLiteral("TEXT")));
-        rank = value.value_or(kNoRank);
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        const QStringView name = xml.qualifiedName();
+        if (depth == kRoot) {
+            rootIsAlexa = name == QLatin1String("ALEXA");
+        } else if (depth == kSd && rootIsAlexa && !sdSeen && name == QLatin1String("SD")) {
+            sdSeen = inFirstSd = true;
+        } else if (depth == kEntry && inFirstSd &&
+                   name.toString().toLower() == QLatin1String("popularity")) {
+            rank = leadingRank(xml.attributes().value(QStringLiteral("TEXT")));
+        }
     }
-    return rank;
+    // A reply that is not well-formed XML, or holds no popularity figure, holds no rank.
+    if (xml.hasError() || !rank)
+        return kNoRank;
+    return *rank;
 }
 
 } // namespace code

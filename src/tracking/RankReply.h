@@ -9,6 +9,10 @@ namespace code
 // The rank the service reports when it knows no rank for a site.
 constexpr qint32 kNoRank = 999999999;
 
+// The longest rank reply read, in bytes. The service's replies are well under 1 KiB; a longer
+// reply holds no rank and is not read at all.
+constexpr qint64 kMaxRankReplySize = 64 * 1024;
+
 // Reads a rank reply page: the rank, or kNoRank when the page holds none.
 qint32 ReadRankReply(const QString &content);
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 class TestHttpClient : public QObject
@@ -15,6 +17,9 @@ private Q_SLOTS:
     void pageOfAnyStatus();
     void postSendsNoBody();
     void newRequestAbandonsTheOneInFlight();
+    void pageSizeLimit_data();
+    void pageSizeLimit();
+    void endlessPageIsNotRead();
 };
 
 void TestHttpClient::pageOfAnyStatus_data()
@@ -81,6 +86,76 @@ void TestHttpClient::newRequestAbandonsTheOneInFlight()
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.at(0).at(3).toByteArray(), QByteArray("second"));
     QVERIFY(failures.isEmpty());
+}
+
+void TestHttpClient::pageSizeLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("at the limit") << 65536 << 65536 << true;
+    QTest::newRow("one byte past") << 65536 << 65537 << false;
+    QTest::newRow("far past") << 65536 << 4400000 << false;
+    QTest::newRow("no limit") << -1 << 4400000 << true;
+}
+
+void TestHttpClient::pageSizeLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(int, size);
+    QFETCH(bool, delivered);
+    ScriptedHttpServer server;
+    server.setScript([size](const QByteArray &) {
+        return std::optional<ScriptedHttpServer::Reply>({200, "text/xml", QByteArray(size, 'x')});
+    });
+    HttpClient client;
+    client.setMaxPageSize(limit);
+    QSignalSpy pages(&client, &HttpClient::pageReceived);
+    QSignalSpy tooLarge(&client, &HttpClient::pageTooLarge);
+    QSignalSpy failures(&client, &HttpClient::failed);
+    client.get(server.base() + "/page");
+    QTRY_COMPARE(pages.size() + tooLarge.size(), 1);
+    QCOMPARE(pages.size(), delivered ? 1 : 0);
+    if (delivered)
+        QCOMPARE(pages.at(0).at(3).toByteArray().size(), size);
+    else
+        QCOMPARE(tooLarge.at(0).at(0).toString(), server.base() + "/page");
+    QVERIFY(failures.isEmpty());
+    QVERIFY(!client.isBusy());
+    QTest::qWait(50);
+    QCOMPARE(pages.size() + tooLarge.size() + failures.size(), 1);
+}
+
+void TestHttpClient::endlessPageIsNotRead()
+{
+    // A server that sends a page without a length and would go on for 64 MiB.
+    constexpr qint64 kEndless = 64 * 1024 * 1024;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    qint64 sent = 0;
+    bool closed = false;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        const auto more = [&, socket] {
+            while (socket->bytesToWrite() < 65536 && sent < kEndless)
+                sent += socket->write(QByteArray(16384, 'x'));
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, more] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
+            more();
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        connect(socket, &QTcpSocket::disconnected, socket, [&closed] { closed = true; });
+    });
+    HttpClient client;
+    client.setMaxPageSize(65536);
+    QSignalSpy tooLarge(&client, &HttpClient::pageTooLarge);
+    client.get(QStringLiteral("http://127.0.0.1:%1/endless").arg(server.serverPort()));
+    QVERIFY(tooLarge.wait());
+    // The client dropped the connection long before the page could end.
+    QTRY_VERIFY(closed);
+    QVERIFY2(sent < kEndless / 2, qPrintable(QString::number(sent)));
 }
 
 TALLYHAWK_TEST_MAIN(TestHttpClient)

@@ -35,17 +35,36 @@ void TestRankReply::read_data()
     QTest::newRow("empty SD, capitals") << head + "<SD></SD></ALEXA>" << none;
     QTest::newRow("empty SD, line feed") << head + "<sd>\n</sd></ALEXA>" << none;
     // A carriage return is no empty-SD form: the reply is read and holds no popularity.
-    QTest::newRow("SD with CRLF") << head + "<SD>\r\n</SD></ALEXA>" << 0;
+    QTest::newRow("SD with CRLF") << head + "<SD>\r\n</SD></ALEXA>" << none;
     QTest::newRow("popularity 42") << head + "<SD><POPULARITY TEXT=\"42\"/></SD></ALEXA>" << 42;
     QTest::newRow("any letter case") << head + "<SD><Popularity TEXT=\"42\"/></SD></ALEXA>" << 42;
-    QTest::newRow("no popularity") << head + "<SD><REACH RANK=\"5\"/></SD></ALEXA>" << 0;
-    QTest::newRow("empty TEXT") << head + "<SD><POPULARITY TEXT=\"\"/></SD></ALEXA>" << 0;
-    QTest::newRow("no TEXT") << head + "<SD><POPULARITY/></SD></ALEXA>" << 0;
+    // An SD without a popularity figure holds no rank: it is not rank 0, the best there is.
+    QTest::newRow("no popularity") << head + "<SD><REACH RANK=\"5\"/></SD></ALEXA>" << none;
+    QTest::newRow("no popularity, bare root")
+        << QByteArray("<ALEXA VER=\"0.9\" URL=\"x/\"><SD><REACH RANK=\"5\"/></SD></ALEXA>") << none;
+    QTest::newRow("empty TEXT") << head + "<SD><POPULARITY TEXT=\"\"/></SD></ALEXA>" << none;
+    QTest::newRow("no TEXT") << head + "<SD><POPULARITY/></SD></ALEXA>" << none;
+    QTest::newRow("TEXT without digits")
+        << head + "<SD><POPULARITY TEXT=\"n/a 12\"/></SD></ALEXA>" << none;
+    QTest::newRow("TEXT of zero") << head + "<SD><POPULARITY TEXT=\"0\"/></SD></ALEXA>" << 0;
     QTest::newRow("leading number") << head + "<SD><POPULARITY TEXT=\"12abc\"/></SD></ALEXA>" << 12;
+    QTest::newRow("spaces before the number")
+        << head + "<SD><POPULARITY TEXT=\" 77\"/></SD></ALEXA>" << 77;
     QTest::newRow("last popularity wins")
         << head + "<SD><POPULARITY TEXT=\"5\"/>x<POPULARITY TEXT=\"7\"/></SD></ALEXA>" << 7;
+    QTest::newRow("last popularity without digits wins")
+        << head + "<SD><POPULARITY TEXT=\"5\"/><POPULARITY TEXT=\"\"/></SD></ALEXA>" << none;
     QTest::newRow("only first SD is read")
-        << head + "<SD><REACH RANK=\"1\"/></SD><SD><POPULARITY TEXT=\"9\"/></SD></ALEXA>" << 0;
+        << head + "<SD><REACH RANK=\"1\"/></SD><SD><POPULARITY TEXT=\"9\"/></SD></ALEXA>" << none;
+    QTest::newRow("popularity nested deeper is not read")
+        << head + "<SD><X><POPULARITY TEXT=\"9\"/></X></SD></ALEXA>" << none;
+    QTest::newRow("SD nested deeper is not read")
+        << head + "<X><SD><POPULARITY TEXT=\"9\"/></SD></X></ALEXA>" << none;
+    QTest::newRow("prefixed names are other names")
+        << QByteArray("<a:ALEXA xmlns:a=\"u\"><a:SD><a:POPULARITY TEXT=\"9\"/></a:SD></a:ALEXA>")
+        << none;
+    QTest::newRow("entities in TEXT")
+        << head + "<SD><POPULARITY TEXT=\"&#52;2\"/></SD></ALEXA>" << 42;
     QTest::newRow("DELTA has no influence")
         << head + "<SD><POPULARITY TEXT=\"300\"/><RANK DELTA=\"-999\"/></SD></ALEXA>" << 300;
     QTest::newRow("largest rank") << head + "<SD><POPULARITY TEXT=\"2147483647\"/></SD></ALEXA>"
@@ -56,6 +75,20 @@ void TestRankReply::read_data()
         << QByteArray("<OTHER><SD><POPULARITY TEXT=\"42\"/></SD></OTHER>") << none;
     QTest::newRow("TEXT beyond 32 bits")
         << head + "<SD><POPULARITY TEXT=\"2147483648\"/></SD></ALEXA>" << none;
+    QTest::newRow("text after the document")
+        << head + "<SD><POPULARITY TEXT=\"42\"/></SD></ALEXA><SD>" << none;
+
+    // The shapes that once froze the window: they are read in one pass, and hold no rank.
+    const QByteArray depth = QByteArray("<N>").repeated(20000) + QByteArray("</N>").repeated(20000);
+    QTest::newRow("deep nesting in SD") << head + "<SD>" + depth + "</SD></ALEXA>" << none;
+    QTest::newRow("deep nesting after the rank")
+        << head + "<SD><POPULARITY TEXT=\"42\"/>" + depth + "</SD></ALEXA>" << 42;
+    QTest::newRow("deep nesting left open")
+        << head + "<SD><POPULARITY TEXT=\"42\"/>" + QByteArray("<N>").repeated(20000) << none;
+    QTest::newRow("huge flat SD") << head + "<SD>" +
+                                         QByteArray("<REACH RANK=\"5\"/>").repeated(50000) +
+                                         "</SD></ALEXA>"
+                                  << none;
 }
 
 void TestRankReply::read()

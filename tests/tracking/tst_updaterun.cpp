@@ -12,6 +12,7 @@
 #include "platform/HttpClient.h"
 #include "platform/RecordSet.h"
 #include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
 #include "tracking/RankReply.h"
 
 #include <QApplication>
@@ -53,6 +54,10 @@ private Q_SLOTS:
     void replyForARowThatChanged();
     void firstRunAdvancesHints();
     void emptyListHasNothingToUpdate();
+    void writeLockStopsTheRun();
+    void readOnlyDatabaseShowsNothingSaved();
+    void failedSaveInSingleSiteUpdate();
+    void failedCategoryStamp();
 
 private:
     void answerRanks(QHash<QByteArray, qint64> ranks);
@@ -238,6 +243,18 @@ void TestUpdateRun::repliesWithoutRank_data()
     QTest::newRow("HTML 404") << 404 << QByteArray("<html><title>404</title></html>");
     QTest::newRow("empty body") << 200 << QByteArray();
     QTest::newRow("malformed XML") << 200 << QByteArray("<ALEXA><SD><POPULARITY TEXT=\"5\"></SD>");
+    QTest::newRow("SD without popularity")
+        << 200 << QByteArray("<ALEXA VER=\"0.9\" URL=\"x/\"><SD><REACH RANK=\"5\"/></SD></ALEXA>");
+    QTest::newRow("deep nesting below the size limit")
+        << 200
+        << "<ALEXA><SD>" + QByteArray("<N>").repeated(9000) + QByteArray("</N>").repeated(9000) +
+               "</SD></ALEXA>";
+    // A rank reply made longer than any rank reply can be is not read at all.
+    const QByteArray padded = RankReplies::known("b.example", 42);
+    QTest::newRow("past the size limit")
+        << 200
+        << padded.left(padded.indexOf("<ALEXA")) + "<!--" + QByteArray(64 * 1024, 'x') + "-->" +
+               padded.mid(padded.indexOf("<ALEXA"));
 }
 
 void TestUpdateRun::repliesWithoutRank()
@@ -518,6 +535,115 @@ void TestUpdateRun::emptyListHasNothingToUpdate()
     QCOMPARE(code::HintCounter, 1);
     QVERIFY(!m_main->AlexaAPI()->isBusy());
     code::FirstRun = false;
+}
+
+void TestUpdateRun::writeLockStopsTheRun()
+{
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    // Another program takes the write lock once A is saved, and keeps it past the busy timeout.
+    SqlConnection other;
+    other.setDatabaseFile(code::fGlobalDB);
+    QVERIFY(other.databaseConnect());
+    bool locked = false;
+    connect(m_server.get(), &ScriptedHttpServer::requestArrived, this,
+            [&](const QByteArray &target) {
+                if (!locked && siteOf(target) == kSiteB)
+                    locked = other.execute("Update Site Set Notes='busy' where ID=1");
+            });
+    m_platform->expectMessage("Couldn't save the rank of " + kSiteB +
+                              ": database is locked Unable to fetch row");
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->SiteList()->isEnabled(), 20000);
+    QVERIFY(locked);
+
+    // The run stopped at B, which shows again what the database holds.
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(m_server->targets.size(), 2);
+    QCOMPARE(column(code::kSiteName), (QStringList{"A", "B", "C"}));
+    QCOMPARE(m_main->SiteList()->selectedRow(), 1);
+    QCOMPARE(column(code::kRankDisplay), (QStringList{"10", "20", "30"}));
+    QCOMPARE(column(code::kLastUpdate), (QStringList{"2013-03-05", "2013-03-04", "2013-03-04"}));
+    QCOMPARE(m_main->siteModel()->cell(1, code::kDelta), QStringLiteral("20"));
+    QVERIFY(m_main->pmCategory()->isEnabled());
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+    other.rollback();
+    QCOMPARE(TestEnvironment::select("Select SiteID from Log where LogDate='2013-03-05'").count(),
+             1);
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Site where ID=203").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-04"));
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-04"));
+
+    // With the lock gone, Update runs through and stamps the category.
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").count(), 3);
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-05"));
+    QVERIFY(!m_main->pbUpdate()->isEnabled());
+}
+
+void TestUpdateRun::readOnlyDatabaseShowsNothingSaved()
+{
+    answerRanks({{kSiteA, 11}, {kSiteB, 35}, {kSiteC, 25}});
+    TestEnvironment::makeReadOnly(code::fGlobalDB);
+    m_platform->expectMessage("Couldn't save the rank of " + kSiteA +
+                              ": attempt to write a readonly database Unable to fetch row");
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(m_server->targets.size(), 1);
+    QCOMPARE(m_main->SiteList()->selectedRow(), 0);
+    QCOMPARE(m_main->siteModel()->cell(0, code::kRankDisplay), QStringLiteral("10"));
+    QCOMPARE(m_main->siteModel()->cell(0, code::kRank), QStringLiteral("10"));
+    QCOMPARE(m_main->siteModel()->cell(0, code::kDeltaDisplay), QStringLiteral("1"));
+    QCOMPARE(m_main->siteModel()->cell(0, code::kLastUpdate), QStringLiteral("2013-03-04"));
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+    QVERIFY(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").isEmpty());
+}
+
+void TestUpdateRun::failedSaveInSingleSiteUpdate()
+{
+    TestEnvironment::execute({"CREATE TRIGGER fails BEFORE INSERT ON Log BEGIN SELECT "
+                              "RAISE(ABORT, 'disk is full'); END"});
+    answerRanks({{kSiteB, 15}});
+    m_main->SiteList()->setSelectedRow(1); // B
+    m_platform->answerNext(true);
+    m_platform->expectMessage("Couldn't save the rank of " + kSiteB +
+                              ": disk is full Unable to fetch row");
+    QVERIFY(m_main->_mUpdateOneSite_Action());
+    waitForIdle();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(m_main->siteModel()->cell(1, code::kRankDisplay), QStringLiteral("20"));
+    QCOMPARE(m_main->siteModel()->cell(1, code::kLastUpdate), QStringLiteral("2013-03-04"));
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Site where ID=203").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-04"));
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+}
+
+void TestUpdateRun::failedCategoryStamp()
+{
+    TestEnvironment::execute({"CREATE TRIGGER fails BEFORE UPDATE ON Category BEGIN SELECT "
+                              "RAISE(ABORT, 'no room'); END"});
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    // The last site of the run is C: its rank is saved, the category's date is not.
+    m_platform->expectMessage("Couldn't save the rank of " + kSiteC +
+                              ": no room Unable to fetch row");
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(column(code::kSiteName), (QStringList{"A", "C", "B"}));
+    QCOMPARE(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").count(), 3);
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-04"));
+    QVERIFY(m_main->pbUpdate()->isEnabled());
+    QVERIFY(m_main->pmCategory()->isEnabled());
 }
 
 TALLYHAWK_TEST_MAIN(TestUpdateRun)
