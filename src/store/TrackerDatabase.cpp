@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 namespace
 {
@@ -25,22 +26,53 @@ QString databaseLocation()
     return folder.absoluteFilePath(TrackerDatabase::kFileName);
 }
 
-void seed(SqlConnection &db)
+// Writes the Settings row and the example categories and sites; false when an insert failed.
+bool seed(SqlConnection &db)
 {
-    db.insertRecord(QStringLiteral("Settings"), {{QStringLiteral("ID"), 1},
-                                                 {QStringLiteral("MainTop"), 100},
-                                                 {QStringLiteral("MainLeft"), 100},
-                                                 {QStringLiteral("MainHeight"), 600},
-                                                 {QStringLiteral("MainWidth"), 915}});
+    bool ok = db.insertRecord(QStringLiteral("Settings"), {{QStringLiteral("ID"), 1},
+                                                           {QStringLiteral("MainTop"), 100},
+                                                           {QStringLiteral("MainLeft"), 100},
+                                                           {QStringLiteral("MainHeight"), 600},
+                                                           {QStringLiteral("MainWidth"), 915}});
     for (const store::SeedCategory &category : store::seedCategories()) {
-        db.insertRecord(QStringLiteral("Category"), {{QStringLiteral("ID"), category.id},
-                                                     {QStringLiteral("Name"), category.name}});
+        ok = ok &&
+             db.insertRecord(QStringLiteral("Category"), {{QStringLiteral("ID"), category.id},
+                                                          {QStringLiteral("Name"), category.name}});
         for (const store::SeedCategory::Site &site : category.sites) {
-            db.insertRecord(QStringLiteral("Site"), {{QStringLiteral("Name"), site.name},
-                                                     {QStringLiteral("URL"), site.url},
-                                                     {QStringLiteral("CategoryID"), category.id}});
+            ok = ok && db.insertRecord(QStringLiteral("Site"),
+                                       {{QStringLiteral("Name"), site.name},
+                                        {QStringLiteral("URL"), site.url},
+                                        {QStringLiteral("CategoryID"), category.id}});
         }
     }
+    return ok;
+}
+
+bool runAll(SqlConnection &db, const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        if (!db.execute(statement))
+            return false;
+    }
+    return true;
+}
+
+// True when the database holds nothing at all: a zero-byte file, or one whose setup never
+// committed. Nullopt when the schema cannot be read.
+std::optional<bool> holdsNothing(SqlConnection &db)
+{
+    const auto schema = db.select(QStringLiteral("SELECT count(*) AS n FROM sqlite_master"));
+    if (!schema)
+        return std::nullopt;
+    return schema->integer(0, QStringLiteral("n")) == 0;
+}
+
+void cannotCreate()
+{
+    Platform::instance().message(
+        nullptr, QStringLiteral("Can't create database file. Make sure you have the program "
+                                "installed in a folder where files can be created."));
+    Platform::instance().quit(0);
 }
 
 } // namespace
@@ -61,8 +93,15 @@ TrackerDatabase::OpenResult TrackerDatabase::OpenDB()
             db.setDatabaseFile(location);
             if (!db.databaseConnect())
                 return OpenResult::Failed;
-            code::FirstRun = false;
-            return OpenResult::Opened;
+            // A file that holds anything of its own is only ever opened; an empty one is what a
+            // first launch leaves when it stops before its setup is committed.
+            const std::optional<bool> empty = holdsNothing(db);
+            if (!empty)
+                return OpenResult::Failed;
+            if (!*empty) {
+                code::FirstRun = false;
+                return OpenResult::Opened;
+            }
         }
         code::FirstRun = true;
         code::HintCounter = 1;
@@ -79,19 +118,27 @@ bool TrackerDatabase::CreateDatabase()
     SqlConnection db;
     db.setDatabaseFile(code::fGlobalDB);
     if (!db.createDatabaseFile()) {
-        Platform::instance().message(
-            nullptr, QStringLiteral("Can't create database file. Make sure you have the program "
-                                    "installed in a folder where files can be created."));
-        Platform::instance().quit(0);
+        cannotCreate();
         return false;
     }
-    for (const QString &statement : store::tableStatements())
-        db.execute(statement);
-    db.commit();
-    for (const QString &statement : store::indexStatements())
-        db.execute(statement);
-    db.commit();
-    seed(db);
-    db.commit();
+    // Tables, indexes and seed rows land in one transaction: a launch that stops half-way leaves
+    // an empty file, which the next launch sets up again.
+    if (!db.beginWrite()) {
+        cannotCreate();
+        return false;
+    }
+    const std::optional<bool> empty = holdsNothing(db);
+    if (empty && !*empty) {
+        // Another copy of the program set the file up while this one waited for it.
+        db.rollback();
+        code::FirstRun = false;
+        return true;
+    }
+    if (!empty || !runAll(db, store::tableStatements()) || !runAll(db, store::indexStatements()) ||
+        !seed(db) || !db.commit()) {
+        db.rollback();
+        cannotCreate();
+        return false;
+    }
     return true;
 }

@@ -14,9 +14,10 @@ public:
 
     static inline const QString kFileName = QStringLiteral("Tallyhawk.sqlite");
 
-    // Opens the database, or creates and seeds it when its file does not exist yet.
+    // Opens the database, or creates and seeds it when its file does not exist yet or holds
+    // nothing at all (an empty file is set up as on a first launch).
     static OpenResult OpenDB();
-    // Creates and seeds the file named by code::fGlobalDB; false when it could not be created
-    // (the program is then quitting).
+    // Creates and seeds the file named by code::fGlobalDB in one transaction; false when it
+    // could not be created or set up (a message was shown and the program is then quitting).
     static bool CreateDatabase();
 };

@@ -15,7 +15,10 @@ class TestStore : public QObject
 private Q_SLOTS:
     void init() { m_platform = ScriptedPlatform::install(); }
     void cleanup() { ScriptedPlatform::uninstall(); }
+    void firstLaunchCreatesAndSeeds_data();
     void firstLaunchCreatesAndSeeds();
+    void fileWithTablesOfItsOwnIsLeftAlone();
+    void setupThatCannotCommitLeavesNothing();
     void secondLaunchOpensExisting();
     void newCategoryGetsNextId();
     void notADatabaseIsLeftAlone();
@@ -29,9 +32,29 @@ private:
     ScriptedPlatform *m_platform = nullptr;
 };
 
+void TestStore::firstLaunchCreatesAndSeeds_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::newRow("no file") << QStringList{"none"};
+    // What a launch leaves that stops before its setup is committed.
+    QTest::newRow("zero-byte file") << QStringList{};
+    QTest::newRow("database holding nothing") << QStringList{"PRAGMA user_version=7"};
+}
+
 void TestStore::firstLaunchCreatesAndSeeds()
 {
+    QFETCH(QStringList, before);
     TestEnvironment env;
+    if (before != QStringList{"none"}) {
+        QFile file(env.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SqlConnection db;
+        db.setDatabaseFile(env.databaseFile());
+        QVERIFY(db.databaseConnect());
+        for (const QString &statement : before)
+            QVERIFY(db.select(statement));
+    }
     QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
     QVERIFY(code::FirstRun);
     QCOMPARE(code::HintCounter, 1);
@@ -126,6 +149,55 @@ void TestStore::firstLaunchCreatesAndSeeds()
         }
     }
     QVERIFY(db.select(QStringLiteral("Select * from Log"))->isEmpty());
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+void TestStore::fileWithTablesOfItsOwnIsLeftAlone()
+{
+    TestEnvironment env;
+    {
+        SqlConnection db;
+        db.setDatabaseFile(env.databaseFile());
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.execute("CREATE TABLE Notes (Body varchar)"));
+        QVERIFY(db.execute("INSERT INTO Notes VALUES ('mine')"));
+        QVERIFY(db.commit());
+    }
+    QFile file(env.databaseFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
+    QVERIFY(!code::FirstRun);
+    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestStore::setupThatCannotCommitLeavesNothing()
+{
+    TestEnvironment env;
+    QFile file(env.databaseFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // Another program reads the file throughout: the setup is written but cannot be committed.
+    SqlConnection reader;
+    reader.setDatabaseFile(env.databaseFile());
+    QVERIFY(reader.databaseConnect());
+    QVERIFY(reader.execute("SELECT count(*) FROM sqlite_master"));
+    m_platform->expectMessage("Can't create database file. Make sure you have the program "
+                              "installed in a folder where files can be created.");
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::QuitDone);
+    QCOMPARE(m_platform->quitStatus, 0);
+    reader.rollback();
+    QCOMPARE(reader.select("SELECT count(*) AS n FROM sqlite_master")->integer(0, "n"), 0);
+
+    // The next launch finds the file as empty as it was, and sets it up.
+    m_platform->messages.clear();
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
+    QVERIFY(code::FirstRun);
+    QCOMPARE(reader.select("SELECT count(*) AS n FROM Site")->integer(0, "n"), 24);
     QVERIFY(m_platform->messages.isEmpty());
 }
 
