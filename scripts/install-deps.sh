@@ -7,6 +7,7 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite libgl-dev
     qt6-httpserver-dev qt6-websockets-dev
     libsqlite3-dev sqlite3
+    libpsl-dev publicsuffix
     fonts-dejavu-core
 )
 if [[ "${1:-}" == "--bench" ]]; then

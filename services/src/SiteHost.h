@@ -21,13 +21,16 @@ public:
     // Empty when the text holds no usable host, or one longer than DNS allows.
     static QByteArray fromSiteText(QStringView siteText);
 
-    // The host itself, then the host with its leading labels removed one at a time while at
-    // least two labels remain: www.example.co.uk, example.co.uk, co.uk. The names are views
-    // into host, which must outlive them.
-    static QList<QByteArrayView> lookupNames(QByteArrayView host);
+    // The host itself, then the host with its leading labels removed one at a time down to its
+    // registrable domain, the public suffix and one label more: www.shop.example.co.uk,
+    // shop.example.co.uk, example.co.uk and never co.uk. A host that is itself a public suffix,
+    // or an IP address, is the only name. The names are views into host, which must outlive
+    // them.
+    static QList<QByteArrayView> lookupNames(const QByteArray &host);
 
 private:
     static bool isValidLength(QByteArrayView host);
+    static bool isIpAddress(const QByteArray &host);
 };
 
 } // namespace services

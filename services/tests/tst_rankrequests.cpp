@@ -9,12 +9,19 @@
 namespace
 {
 
+// A DNS-based list ranks bare public suffixes too.
 const QByteArray kList = QByteArrayLiteral("1,com\n"
+                                           "2,co.uk\n"
+                                           "3,com.au\n"
+                                           "4,blogspot.com\n"
                                            "50,example.org\n"
                                            "100,example.com\n"
                                            "200,example.co.uk\n"
+                                           "250,example.com.au\n"
                                            "300,blog.example.org\n"
-                                           "5000,co.uk\n");
+                                           "400,10.0.0.1\n"
+                                           "401,0.0.1\n"
+                                           "5000,example.net\n");
 
 // A host of labels of the given lengths in front of example.com.
 QString hostBefore(std::initializer_list<int> labelLengths)
@@ -91,8 +98,26 @@ void TestRankRequests::findsDomain_data()
                                   << "example.com" << 100;
     QTest::newRow("two-part suffix") << "www.shop.example.co.uk/"
                                      << "example.co.uk" << 200;
-    QTest::newRow("suffix alone held") << "nothere.co.uk"
-                                       << "co.uk" << 5000;
+    QTest::newRow("unknown under co.uk") << "http://www.unknown.co.uk/"
+                                         << "" << 0;
+    QTest::newRow("unknown under com.au") << "http://shop.unknown.com.au/"
+                                          << "" << 0;
+    QTest::newRow("unknown under com") << "www.unknown.com"
+                                       << "" << 0;
+    QTest::newRow("known under com.au") << "http://shop.example.com.au/"
+                                        << "example.com.au" << 250;
+    QTest::newRow("suffix asked for itself") << "co.uk"
+                                             << "co.uk" << 2;
+    QTest::newRow("suffix with www") << "www.co.uk"
+                                     << "" << 0;
+    QTest::newRow("private suffix") << "someone.blogspot.com"
+                                    << "" << 0;
+    QTest::newRow("IP address held") << "http://10.0.0.1/"
+                                     << "10.0.0.1" << 400;
+    QTest::newRow("IP address never shortened") << "http://192.0.0.1/"
+                                                << "" << 0;
+    QTest::newRow("IPv6 address") << "http://[::1]:8080/"
+                                  << "" << 0;
     QTest::newRow("subdomain held") << "blog.example.org/post"
                                     << "blog.example.org" << 300;
     QTest::newRow("subdomain not held") << "news.example.org"
@@ -164,7 +189,7 @@ void TestRankRequests::siteInfoPage_data()
 
     QTest::newRow("bare host") << "example.com" << QByteArray("Rank: 100");
     QTest::newRow("address with path") << "http://www.example.co.uk/a/b" << QByteArray("Rank: 200");
-    QTest::newRow("large rank") << "co.uk" << QByteArray("Rank: 5,000");
+    QTest::newRow("large rank") << "www.example.net" << QByteArray("Rank: 5,000");
     QTest::newRow("not held") << "unknown-site.net"
                               << QByteArray("The loaded list does not hold unknown-site.net.");
 }
