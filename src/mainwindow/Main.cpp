@@ -1,7 +1,9 @@
 #include "Main.h"
 
+#include "DroppedLink.h"
 #include "MainGeometry.h"
 #include "RowColour.h"
+#include "SiteAddress.h"
 #include "SiteListModel.h"
 #include "SiteListView.h"
 #include "app/Code.h"
@@ -15,11 +17,14 @@
 #include "menus/Hints.h"
 #include "menus/MenuBar.h"
 #include "platform/AnchoredPanel.h"
+#include "platform/Browser.h"
 #include "platform/Endpoints.h"
 #include "platform/HttpClient.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "platform/SqlConnection.h"
+#include "store/CategoryRecords.h"
+#include "store/SiteRecords.h"
 #include "tracking/RankLog.h"
 #include "tracking/RankReply.h"
 #include "tracking/RankRequest.h"
@@ -30,6 +35,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
+#include <QUrl>
 
 namespace
 {
@@ -124,6 +130,9 @@ void Main::CreateControls()
             [this](const QString &url, int status, const HttpClient::Headers &,
                    const QByteArray &content) { FetchChart_PageReceived(url, status, content); });
     connect(m_fetchChart, &HttpClient::failed, this, &Main::FetchChart_Failed);
+    connect(m_pbGoToSite, &QPushButton::clicked, this, &Main::pbGoToSite_Action);
+    connect(m_pbGoAlexa, &QPushButton::clicked, this, &Main::pbGoAlexa_Action);
+    connect(m_siteList, &SiteListView::textDropped, this, &Main::SiteList_DropObject);
 }
 
 void Main::Event_Open()
@@ -302,11 +311,16 @@ std::optional<QColor> Main::SiteList_CellTextPaint(int row) const
 bool Main::hasMenuHandler(const QString &item) const
 {
     return item == QLatin1String("mUpdateOneSite") || item == QLatin1String("mViewData") ||
-           item == QLatin1String("mExport");
+           item == QLatin1String("mExport") || item == QLatin1String("mDeleteSite") ||
+           item == QLatin1String("mDeleteCategory");
 }
 
 bool Main::handleMenuCommand(const QString &item)
 {
+    if (item == QLatin1String("mDeleteSite"))
+        return _mDeleteSite_Action();
+    if (item == QLatin1String("mDeleteCategory"))
+        return _mDeleteCategory_Action();
     if (item == QLatin1String("mUpdateOneSite"))
         return _mUpdateOneSite_Action();
     if (item == QLatin1String("mViewData"))
@@ -594,4 +608,150 @@ void Main::WriteFile()
             this, QStringLiteral("Couldn't write the file %1.\n\n%2").arg(path, error));
     DateArray.clear();
     RankArray.clear();
+}
+
+int Main::selectedSiteRow()
+{
+    const int row = m_siteList->selectedRow();
+    if (row < 0)
+        Platform::instance().message(this, QStringLiteral("Please select a website first."));
+    return row;
+}
+
+bool Main::_mDeleteSite_Action()
+{
+    const int asked = selectedSiteRow();
+    if (asked < 0)
+        return true;
+    QString name = m_model->cell(asked, code::kSiteName);
+    if (name.isEmpty())
+        name = m_model->cell(asked, code::kSiteURL);
+    const QString siteId = m_model->cell(asked, code::kSiteID);
+    if (!Platform::instance().question(this,
+                                       QStringLiteral("Are you sure that you want to delete ") +
+                                           name + QStringLiteral("?"),
+                                       false))
+        return true;
+    if (code::NumericValue(siteId) < 1) {
+        Platform::instance().message(
+            this, QStringLiteral("Sorry, can't delete. There is a blank Site ID."));
+        return true;
+    }
+    // Replies of a run may have re-sorted the list while the question was open.
+    const int row = m_model->rowOfSite(siteId);
+    if (row < 0)
+        return true;
+    if (!SiteRecords::remove(*db, {code::NumericValue(siteId)})) {
+        Platform::instance().message(
+            this, QStringLiteral("Couldn't delete %1.\n\n%2").arg(name, db->errorMessage()));
+        return true;
+    }
+    m_model->removeRow(row);
+    if (m_model->rowCount() > 0)
+        m_siteList->setSelectedRow(0);
+    return true;
+}
+
+bool Main::_mDeleteCategory_Action()
+{
+    if (m_pmCategory->currentIndex() < 0) {
+        Platform::instance().message(this, QStringLiteral("Please select a category first."));
+        return true;
+    }
+    const QString name = m_pmCategory->currentText();
+    Platform &platform = Platform::instance();
+    if (!platform.question(this,
+                           QStringLiteral("Are you sure that you want to delete ") + name +
+                               QStringLiteral("?"),
+                           false))
+        return true;
+    if (m_model->rowCount() > 1 &&
+        !platform.question(this,
+                           QStringLiteral("There are %1 websites in this category. Are you sure "
+                                          "that you want to delete them?")
+                               .arg(m_model->rowCount()),
+                           false))
+        return true;
+    const qint64 categoryId = code::NumericValue(selectedCategoryTag());
+    if (categoryId < 1) {
+        platform.message(this,
+                         QStringLiteral("Sorry, can't delete. There is a blank Category ID."));
+        return true;
+    }
+    QList<qint64> siteIds;
+    for (int row = m_model->rowCount() - 1; row >= 0; --row)
+        siteIds << code::NumericValue(m_model->cell(row, code::kSiteID));
+    if (!CategoryRecords::remove(*db, categoryId, siteIds)) {
+        platform.message(this,
+                         QStringLiteral("Couldn't delete %1.\n\n%2").arg(name, db->errorMessage()));
+        return true;
+    }
+    for (int row = m_model->rowCount() - 1; row >= 0; --row)
+        m_model->removeRow(row);
+    LoadCategories();
+    if (m_pmCategory->count() > 0)
+        m_pmCategory->setCurrentIndex(0);
+    else
+        m_pbUpdate->setEnabled(false); // no category is left to update
+    return true;
+}
+
+void Main::pbGoToSite_Action()
+{
+    const int row = selectedSiteRow();
+    if (row >= 0)
+        browser::open(this, code::SiteAddress(m_model->cell(row, code::kSiteURL)));
+}
+
+void Main::pbGoAlexa_Action()
+{
+    const int row = selectedSiteRow();
+    if (row >= 0)
+        browser::open(this, QUrl(code::AlexaPageAddress(Endpoints::siteInfoService(),
+                                                        m_model->cell(row, code::kSiteURL))));
+}
+
+void Main::SiteList_DropObject(const QString &text)
+{
+    // While a rank request is in flight the selected row is the request's cursor: it must not
+    // move, so the disabled list takes no drop.
+    if (!m_siteList->isEnabled())
+        return;
+    Platform &platform = Platform::instance();
+    if (m_pmCategory->currentIndex() < 0) {
+        platform.message(this, QStringLiteral("Please select or add a category first."));
+        return;
+    }
+    const std::optional<DroppedLink> link = DroppedLink::read(text);
+    if (!link) {
+        platform.message(
+            this, QStringLiteral("Sorry, can't figure out this URL. Please add it manually."));
+        return;
+    }
+    const std::optional<bool> exists = SiteRecords::urlExists(*db, link->url);
+    if (exists.value_or(false)) {
+        platform.message(this, QStringLiteral("You have already added this site."));
+        return;
+    }
+    std::optional<qint64> id;
+    if (exists)
+        id = SiteRecords::insert(
+            *db, {{QStringLiteral("Name"), link->name},
+                  {QStringLiteral("URL"), link->url},
+                  {QStringLiteral("CategoryID"), code::NumericValue(selectedCategoryTag())}});
+    if (!id) {
+        platform.message(
+            this, QStringLiteral("Couldn't add %1.\n\n%2").arg(link->url, db->errorMessage()));
+        return;
+    }
+    ShowNewSite(SiteRow::fromSite(link->name, link->url, {}, {}, {}, *id, 0, 0));
+}
+
+void Main::ShowNewSite(SiteRow row)
+{
+    const int added = m_model->appendRow(std::move(row));
+    m_siteList->setSelectedRow(added);
+    DisableWindow();
+    UpdateOne = true;
+    sendRankRequest(added);
 }

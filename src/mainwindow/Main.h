@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SiteRow.h"
 #include "menus/MenuHandler.h"
 
 #include <QList>
@@ -40,6 +41,8 @@ public:
 
     void LoadCategories();
     void LoadSites(const QString &categoryId);
+    // The ID of the shown category, the tag of the popup's selected row; empty when none.
+    QString selectedCategoryTag() const;
     void DisableWindow();
     void EnableWindow();
 
@@ -62,6 +65,15 @@ public:
     const QStringList &dateArray() const { return DateArray; }
     const QList<qint32> &rankArray() const { return RankArray; }
 
+    bool _mDeleteSite_Action();
+    bool _mDeleteCategory_Action();
+    void pbGoToSite_Action();
+    void pbGoAlexa_Action();
+    void SiteList_DropObject(const QString &text);
+    // Shows a site just stored in the shown category as the new last row and asks for its rank
+    // at once (a single-site update).
+    void ShowNewSite(SiteRow row);
+
     bool SiteList_CompareRows(int row1, int row2, int column, int &result) const;
     std::optional<QColor> SiteList_CellTextPaint(int row) const;
 
@@ -80,7 +92,8 @@ private:
     void SiteList_Open();
     void pmCategory_Change(int index);
     void restoreGeometryFromSettings();
-    QString selectedCategoryTag() const;
+    // The selected site's row, or -1 after telling the user to select one.
+    int selectedSiteRow();
     void sendRankRequest(int row);
     void sortByRank();
     void AlexaAPI_Failed(const QString &url, const QString &error);

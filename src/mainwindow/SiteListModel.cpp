@@ -119,6 +119,15 @@ void SiteListModel::removeRow(int row)
     endRemoveRows();
 }
 
+int SiteListModel::appendRow(SiteRow row)
+{
+    const int last = int(m_rows.size());
+    beginInsertRows({}, last, last);
+    m_rows.append(std::move(row));
+    endInsertRows();
+    return last;
+}
+
 void SiteListModel::setRows(QList<SiteRow> rows)
 {
     beginResetModel();

@@ -43,6 +43,8 @@ public:
     // The row that holds a site ID (the kSiteID cell), or -1.
     int rowOfSite(const QString &siteId) const;
     void removeRow(int row);
+    // Adds a row after the last one, without sorting; returns its index.
+    int appendRow(SiteRow row);
     // Replaces every row at once.
     void setRows(QList<SiteRow> rows);
 

@@ -29,6 +29,13 @@ QString &chartBase()
     return base;
 }
 
+QString &siteInfoBase()
+{
+    static QString base =
+        fromEnvironment("TALLYHAWK_SITEINFO_SERVICE", QStringLiteral("http://www.alexa.com"));
+    return base;
+}
+
 } // namespace
 
 QString Endpoints::rankService()
@@ -49,4 +56,14 @@ QString Endpoints::chartService()
 void Endpoints::setChartService(const QString &base)
 {
     chartBase() = base;
+}
+
+QString Endpoints::siteInfoService()
+{
+    return siteInfoBase();
+}
+
+void Endpoints::setSiteInfoService(const QString &base)
+{
+    siteInfoBase() = base;
 }

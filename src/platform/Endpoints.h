@@ -13,4 +13,7 @@ public:
     // The chart service: TALLYHAWK_CHART_SERVICE, by default the historical endpoint.
     static QString chartService();
     static void setChartService(const QString &base);
+    // The site information pages: TALLYHAWK_SITEINFO_SERVICE, by default the historical host.
+    static QString siteInfoService();
+    static void setSiteInfoService(const QString &base);
 };

@@ -13,6 +13,12 @@ namespace
 {
 const QString kDriver = QStringLiteral("QSQLITE");
 
+int &defaultBusyTimeout()
+{
+    static int milliseconds = 5000;
+    return milliseconds;
+}
+
 QString uniqueConnectionName()
 {
     static QAtomicInteger<quint64> counter;
@@ -20,7 +26,7 @@ QString uniqueConnectionName()
 }
 } // namespace
 
-SqlConnection::SqlConnection() : m_name(uniqueConnectionName())
+SqlConnection::SqlConnection() : m_name(uniqueConnectionName()), m_busyTimeout(defaultBusyTimeout())
 {
     if (!QSqlDatabase::isDriverAvailable(kDriver))
         throw std::runtime_error("The SQLite driver for Qt is not installed.");
@@ -34,6 +40,11 @@ SqlConnection::~SqlConnection()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+void SqlConnection::setDefaultBusyTimeout(int milliseconds)
+{
+    defaultBusyTimeout() = milliseconds;
 }
 
 void SqlConnection::setDatabaseFile(const QString &path)

@@ -32,6 +32,8 @@ public:
     bool databaseConnect();
     // How long a statement waits for another connection's lock before it fails.
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
+    // The busy timeout of connections made from now on (5 seconds unless changed).
+    static void setDefaultBusyTimeout(int milliseconds);
 
     // Runs a query; nullopt when it fails.
     std::optional<RecordSet> select(const QString &sql, const QVariantList &bound = {});
@@ -61,5 +63,5 @@ private:
     QString m_errorMessage;
     qint64 m_lastRowId = 0;
     bool m_inTransaction = false;
-    int m_busyTimeout = 5000;
+    int m_busyTimeout;
 };

@@ -9,6 +9,11 @@
 namespace code
 {
 
+QString EncodeHalo(const QColor &colour)
+{
+    return QStringLiteral("%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
 std::optional<QColor> DecodeHalo(const QString &halo)
 {
     const QStringList pieces = halo.split(QLatin1Char(','));

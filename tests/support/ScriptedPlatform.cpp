@@ -37,8 +37,15 @@ void ScriptedPlatform::uninstall()
 void ScriptedPlatform::message(QWidget *, const QString &text)
 {
     messages << text;
-    if (!m_expected.removeOne(text))
-        QTest::qFail(qPrintable(QStringLiteral("Unexpected message: ") + text), __FILE__, __LINE__);
+    if (m_expected.removeOne(text))
+        return;
+    for (qsizetype i = 0; i < m_expectedStarts.size(); ++i) {
+        if (text.startsWith(m_expectedStarts.at(i))) {
+            m_expectedStarts.removeAt(i);
+            return;
+        }
+    }
+    QTest::qFail(qPrintable(QStringLiteral("Unexpected message: ") + text), __FILE__, __LINE__);
 }
 
 std::optional<QColor> ScriptedPlatform::pickColour(QWidget *, const QString &prompt,

@@ -25,6 +25,8 @@ public:
     static void uninstall();
 
     void expectMessage(const QString &text) { m_expected << text; }
+    // Expects a message that begins with `start`, such as one that ends with a system error.
+    void expectMessageStarting(const QString &start) { m_expectedStarts << start; }
     void answerNext(bool yes) { m_answers << yes; }
 
     void message(QWidget *parent, const QString &text) override;
@@ -61,6 +63,7 @@ public:
 
 private:
     QStringList m_expected;
+    QStringList m_expectedStarts;
     QList<bool> m_answers;
     QList<std::optional<QColor>> m_colours;
     QStringList m_savePaths;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void numericValue();
     void decodeHalo_data();
     void decodeHalo();
+    void encodeHalo_data();
+    void encodeHalo();
 };
 
 void TestUtil::scrubSql_data()
@@ -185,6 +187,8 @@ void TestUtil::decodeHalo_data()
     QTest::newRow("two pieces") << "255,0" << false << QColor();
     QTest::newRow("four pieces") << "1,2,3,4" << false << QColor();
     QTest::newRow("empty") << "" << false << QColor();
+    QTest::newRow("out of range, clamped") << "300,-5,1000" << true << QColor(255, 0, 255);
+    QTest::newRow("spaces and trailing text") << " 12, 200x,7 " << true << QColor(12, 200, 7);
 }
 
 void TestUtil::decodeHalo()
@@ -196,6 +200,24 @@ void TestUtil::decodeHalo()
     QCOMPARE(decoded.has_value(), isColour);
     if (isColour)
         QCOMPARE(*decoded, colour);
+}
+
+void TestUtil::encodeHalo_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("halo");
+    QTest::newRow("black") << QColor(0, 0, 0) << "0,0,0";
+    QTest::newRow("red") << QColor(255, 0, 0) << "255,0,0";
+    QTest::newRow("mixed") << QColor(12, 200, 7) << "12,200,7";
+    QTest::newRow("longest") << QColor(255, 255, 255) << "255,255,255";
+}
+
+void TestUtil::encodeHalo()
+{
+    QFETCH(QColor, colour);
+    QFETCH(QString, halo);
+    QCOMPARE(code::EncodeHalo(colour), halo);
+    QCOMPARE(*code::DecodeHalo(halo), colour);
 }
 
 int main(int argc, char *argv[])

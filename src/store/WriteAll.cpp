@@ -1,0 +1,16 @@
+#include "WriteAll.h"
+
+#include "platform/SqlConnection.h"
+
+namespace store
+{
+
+bool WriteAll(SqlConnection &db, const std::function<bool()> &writes)
+{
+    if (writes() && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+} // namespace store

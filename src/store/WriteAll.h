@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+class SqlConnection;
+
+namespace store
+{
+
+// Runs `writes` (true when every statement ran) and commits them together. When a statement or
+// the commit fails, everything is rolled back, so that nothing of it lands with a later commit,
+// and the connection keeps the reason in errorMessage(). True when committed.
+bool WriteAll(SqlConnection &db, const std::function<bool()> &writes);
+
+} // namespace store

@@ -1,0 +1,633 @@
+#include "RankReplies.h"
+#include "ScriptedHttpServer.h"
+#include "ScriptedPlatform.h"
+#include "TestEnvironment.h"
+#include "WriteLock.h"
+#include "app/App.h"
+#include "app/Code.h"
+#include "mainwindow/DroppedLink.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SiteAddress.h"
+#include "mainwindow/SiteListModel.h"
+#include "mainwindow/SiteListView.h"
+#include "platform/Endpoints.h"
+#include "platform/RecordSet.h"
+#include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
+
+#include <QComboBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+namespace
+{
+const QString kInfoBase = QStringLiteral("http://127.0.0.1:9");
+
+QByteArray siteOf(const QByteArray &target)
+{
+    const QByteArray prefix = "/data?cli=10&url=";
+    return target.startsWith(prefix) ? QByteArray::fromPercentEncoding(target.mid(prefix.size()))
+                                     : QByteArray();
+}
+} // namespace
+
+// A category "Fixture" (ID 6) with three sites, each with two logged days.
+class TestSiteCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noSiteSelected_data();
+    void noSiteSelected();
+    void deleteSite();
+    void deleteSiteAskedByUrl();
+    void deleteLastRow();
+    void deleteSiteAnsweredNo();
+    void deleteSiteWithBlankId();
+    void failedDeleteKeepsTheSite();
+    void deleteWhileRequestInFlight();
+    void deleteCategory_data();
+    void deleteCategory();
+    void deleteCategoryAnsweredNo_data();
+    void deleteCategoryAnsweredNo();
+    void deleteCategoryWithBlankId();
+    void deleteLastCategory();
+    void failedCategoryDeleteKeepsEverything();
+    void siteAddresses_data();
+    void siteAddresses();
+    void noBrowser();
+    void droppedLink_data();
+    void droppedLink();
+    void drop_data();
+    void drop();
+    void dropOfUriListTakesTheText();
+    void dropRefusals_data();
+    void dropRefusals();
+    void dropWhileRequestInFlight();
+    void failedDropStoresNothing();
+
+private:
+    Main *openFixture();
+    QStringList column(int column) const;
+    int countOf(const QString &sql) const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<App> m_app;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    ScriptedPlatform *m_platform = nullptr;
+    Main *m_main = nullptr;
+};
+
+void TestSiteCommands::initTestCase()
+{
+    // A write that meets another program's lock fails quickly.
+    SqlConnection::setDefaultBusyTimeout(50);
+}
+
+void TestSiteCommands::init()
+{
+    m_platform = ScriptedPlatform::install();
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->createDatabase();
+    m_app = std::make_unique<App>(m_env->folder());
+    m_server = std::make_unique<ScriptedHttpServer>();
+    m_server->setScript([](const QByteArray &target) {
+        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(siteOf(target), 4321)};
+    });
+    Endpoints::setRankService(m_server->base());
+    Endpoints::setSiteInfoService(kInfoBase);
+    TestEnvironment::execute({
+        "Insert into Category (ID, Name) values (6, 'Fixture')",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values "
+        "(101, 'Alpha', 'http://alpha.example/', '2013-03-04', 6)",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values "
+        "(102, 'Beta', 'beta.example', '2013-03-04', 6)",
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values "
+        "(103, '', 'gamma.example', '2013-03-04', 6)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-03', 12, 0, 101)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 10, -2, 101)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-03', 22, 0, 102)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 20, -2, 102)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-03', 32, 0, 103)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 30, -2, 103)",
+    });
+}
+
+void TestSiteCommands::cleanup()
+{
+    m_main = nullptr;
+    TestEnvironment::closeAllWindows();
+    m_server.reset();
+    m_app.reset();
+    m_env.reset();
+    ScriptedPlatform::uninstall();
+}
+
+Main *TestSiteCommands::openFixture()
+{
+    m_main = SingleInstance<Main>::get();
+    m_main->pmCategory()->setCurrentIndex(m_main->pmCategory()->findText("Fixture"));
+    return m_main;
+}
+
+QStringList TestSiteCommands::column(int column) const
+{
+    QStringList cells;
+    for (int row = 0; row < m_main->siteModel()->rowCount(); ++row)
+        cells << m_main->siteModel()->cell(row, column);
+    return cells;
+}
+
+int TestSiteCommands::countOf(const QString &sql) const
+{
+    return int(TestEnvironment::select(sql).count());
+}
+
+void TestSiteCommands::noSiteSelected_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Delete Site") << "delete";
+    QTest::newRow("Go to Site") << "go";
+    QTest::newRow("Alexa Page") << "alexa";
+}
+
+void TestSiteCommands::noSiteSelected()
+{
+    QFETCH(QString, command);
+    openFixture();
+    m_platform->expectMessage("Please select a website first.");
+    if (command == "delete")
+        QVERIFY(m_main->_mDeleteSite_Action());
+    else if (command == "go")
+        QTest::mouseClick(m_main->findChild<QPushButton *>("pbGoToSite"), Qt::LeftButton);
+    else
+        QTest::mouseClick(m_main->findChild<QPushButton *>("pbGoAlexa"), Qt::LeftButton);
+    QCOMPARE(m_platform->messages, QStringList{"Please select a website first."});
+    QVERIFY(m_platform->questions.isEmpty());
+    QVERIFY(m_platform->opened.isEmpty());
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+}
+
+void TestSiteCommands::deleteSite()
+{
+    openFixture();
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
+    m_main->siteModel()->setCell(2, 100, "red");
+    m_main->SiteList()->setSelectedRow(1);
+    m_platform->answerNext(true);
+    QVERIFY(m_main->handleMenuCommand("mDeleteSite"));
+    QCOMPARE(m_platform->questions, QStringList{"Are you sure that you want to delete Beta?"});
+    QCOMPARE(m_platform->questionDefaults, QList<bool>{false});
+    QCOMPARE(countOf("Select * from Site where ID=102"), 0);
+    QCOMPARE(countOf("Select * from Log where SiteID=102"), 0);
+    QCOMPARE(countOf("Select * from Log"), 4);
+    // The row goes; the others keep their cells, jump marker included, unsorted.
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "103"}));
+    QCOMPARE(column(100), (QStringList{"", "red"}));
+    QCOMPARE(m_main->SiteList()->selectedRow(), 0);
+}
+
+void TestSiteCommands::deleteSiteAskedByUrl()
+{
+    openFixture();
+    m_main->SiteList()->setSelectedRow(2);
+    m_platform->answerNext(true);
+    m_main->_mDeleteSite_Action();
+    QCOMPARE(m_platform->questions,
+             QStringList{"Are you sure that you want to delete gamma.example?"});
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 2);
+}
+
+void TestSiteCommands::deleteLastRow()
+{
+    TestEnvironment::execute({"Delete from Site where ID<>101"});
+    openFixture();
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(true);
+    m_main->_mDeleteSite_Action();
+    QCOMPARE(m_main->siteModel()->rowCount(), 0);
+    QCOMPARE(m_main->SiteList()->selectedRow(), -1);
+    QCOMPARE(countOf("Select * from Site"), 0);
+}
+
+void TestSiteCommands::deleteSiteAnsweredNo()
+{
+    openFixture();
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(false);
+    m_main->_mDeleteSite_Action();
+    QCOMPARE(m_platform->questions.size(), 1);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+    QCOMPARE(countOf("Select * from Log"), 6);
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+}
+
+void TestSiteCommands::deleteSiteWithBlankId()
+{
+    openFixture();
+    m_main->siteModel()->setCell(0, code::kSiteID, "");
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(true);
+    m_platform->expectMessage("Sorry, can't delete. There is a blank Site ID.");
+    m_main->_mDeleteSite_Action();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+}
+
+void TestSiteCommands::failedDeleteKeepsTheSite()
+{
+    openFixture();
+    m_main->SiteList()->setSelectedRow(1);
+    {
+        WriteLock lock;
+        m_platform->answerNext(true);
+        m_platform->expectMessageStarting("Couldn't delete Beta.\n\n");
+        m_main->_mDeleteSite_Action();
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY2(m_platform->messages.constFirst().contains("locked"),
+                 qPrintable(m_platform->messages.constFirst()));
+    }
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
+    // Nothing of the failed delete lands with the window's next commit.
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(true);
+    m_main->_mDeleteSite_Action();
+    QCOMPARE(column(code::kSiteID), (QStringList{"102", "103"}));
+    QCOMPARE(countOf("Select * from Site where ID=102"), 1);
+    QCOMPARE(countOf("Select * from Log where SiteID=102"), 2);
+}
+
+void TestSiteCommands::deleteWhileRequestInFlight()
+{
+    openFixture();
+    m_server->setScript([](const QByteArray &) { return std::nullopt; });
+    m_main->SiteList()->setSelectedRow(1);
+    m_platform->answerNext(true);
+    m_main->_mUpdateOneSite_Action();
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    // The menus stay usable while the list is locked.
+    m_platform->answerNext(true);
+    m_main->_mDeleteSite_Action();
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "103"}));
+    m_server->release({200, "text/xml", RankReplies::known("beta.example", 5)});
+    QTRY_VERIFY(m_main->SiteList()->isEnabled());
+    // The reply for the deleted site is dropped, not written to the row now selected.
+    QCOMPARE(column(code::kRank), (QStringList{"10", "30"}));
+    QCOMPARE(countOf("Select * from Log where LogDate='2013-03-05'"), 0);
+}
+
+void TestSiteCommands::deleteCategory_data()
+{
+    QTest::addColumn<int>("sites");
+    QTest::addColumn<QStringList>("questions");
+    const QString first = QStringLiteral("Are you sure that you want to delete Fixture?");
+    QTest::newRow("three sites")
+        << 3
+        << QStringList{first, "There are 3 websites in this category. Are you sure that you want "
+                              "to delete them?"};
+    QTest::newRow("one site") << 1 << QStringList{first};
+    QTest::newRow("no site") << 0 << QStringList{first};
+}
+
+void TestSiteCommands::deleteCategory()
+{
+    QFETCH(int, sites);
+    QFETCH(QStringList, questions);
+    TestEnvironment::execute({QStringLiteral("Delete from Site where ID>%1").arg(100 + sites),
+                              QStringLiteral("Delete from Log where SiteID>%1").arg(100 + sites)});
+    openFixture();
+    QCOMPARE(m_main->siteModel()->rowCount(), sites);
+    for (int i = 0; i < questions.size(); ++i)
+        m_platform->answerNext(true);
+    QVERIFY(m_main->handleMenuCommand("mDeleteCategory"));
+    QCOMPARE(m_platform->questions, questions);
+    QCOMPARE(countOf("Select * from Category where ID=6"), 0);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 0);
+    QCOMPARE(countOf("Select * from Log where SiteID>100"), 0);
+    QCOMPARE(countOf("Select * from Site"), 24);
+    QStringList names;
+    for (int i = 0; i < m_main->pmCategory()->count(); ++i)
+        names << m_main->pmCategory()->itemText(i);
+    QCOMPARE(names, (QStringList{"Investing", "News", "SEO", "Shopping", "Social Networks"}));
+    QCOMPARE(m_main->pmCategory()->currentIndex(), 0);
+    QCOMPARE(m_main->siteModel()->rowCount(), 4);
+}
+
+void TestSiteCommands::deleteCategoryAnsweredNo_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::newRow("no to the first") << QList<bool>{false};
+    QTest::newRow("no to the second") << QList<bool>{true, false};
+}
+
+void TestSiteCommands::deleteCategoryAnsweredNo()
+{
+    QFETCH(QList<bool>, answers);
+    openFixture();
+    for (bool answer : answers)
+        m_platform->answerNext(answer);
+    m_main->_mDeleteCategory_Action();
+    QCOMPARE(m_platform->questions.size(), answers.size());
+    QCOMPARE(countOf("Select * from Category where ID=6"), 1);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+    QCOMPARE(countOf("Select * from Log"), 6);
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+    QCOMPARE(m_main->pmCategory()->currentText(), QStringLiteral("Fixture"));
+}
+
+void TestSiteCommands::deleteCategoryWithBlankId()
+{
+    openFixture();
+    m_main->pmCategory()->setItemData(m_main->pmCategory()->currentIndex(), QString());
+    m_platform->answerNext(true);
+    m_platform->answerNext(true);
+    m_platform->expectMessage("Sorry, can't delete. There is a blank Category ID.");
+    m_main->_mDeleteCategory_Action();
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+}
+
+void TestSiteCommands::deleteLastCategory()
+{
+    TestEnvironment::execute({"Delete from Category where ID<>6"});
+    openFixture();
+    m_platform->answerNext(true);
+    m_platform->answerNext(true);
+    m_main->_mDeleteCategory_Action();
+    QCOMPARE(m_main->pmCategory()->count(), 0);
+    QCOMPARE(m_main->pmCategory()->currentIndex(), -1);
+    QCOMPARE(m_main->siteModel()->rowCount(), 0);
+    QVERIFY(!m_main->pbUpdate()->isEnabled());
+    m_platform->expectMessage("Please select a category first.");
+    m_main->_mDeleteCategory_Action();
+    QCOMPARE(m_platform->messages.size(), 1);
+}
+
+void TestSiteCommands::failedCategoryDeleteKeepsEverything()
+{
+    openFixture();
+    {
+        WriteLock lock;
+        m_platform->answerNext(true);
+        m_platform->answerNext(true);
+        m_platform->expectMessageStarting("Couldn't delete Fixture.\n\n");
+        m_main->_mDeleteCategory_Action();
+        QCOMPARE(m_platform->messages.size(), 1);
+    }
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
+    QCOMPARE(m_main->pmCategory()->currentText(), QStringLiteral("Fixture"));
+    // The window's next commit lands nothing of the failed delete.
+    m_main->SiteList()->setSelectedRow(0);
+    m_platform->answerNext(true);
+    m_main->_mDeleteSite_Action();
+    QCOMPARE(countOf("Select * from Category where ID=6"), 1);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 2);
+    QCOMPARE(countOf("Select * from Log"), 4);
+}
+
+void TestSiteCommands::siteAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("info");
+    const QString longPath = QString(1200, QLatin1Char('p'));
+    QTest::newRow("http and host") << "http://www.example.com"
+                                   << "http://www.example.com"
+                                   << "/siteinfo/www.example.com";
+    QTest::newRow("https, host and path") << "https://example.org/a/b.html"
+                                          << "https://example.org/a/b.html"
+                                          << "/siteinfo/example.org/a/b.html";
+    QTest::newRow("bare host") << "example.net"
+                               << "http://example.net"
+                               << "/siteinfo/example.net";
+    QTest::newRow("bare host and path") << "example.net/news/"
+                                        << "http://example.net/news/"
+                                        << "/siteinfo/example.net/news/";
+    QTest::newRow("over 999 characters")
+        << "http://long.example/" + longPath << "http://long.example/" + longPath
+        << "/siteinfo/" + ("long.example/" + longPath).left(999);
+    QTest::newRow("over 999 characters, no scheme")
+        << "long.example/" + longPath << "http://long.example/" + longPath
+        << "/siteinfo/long.example/" + longPath;
+}
+
+void TestSiteCommands::siteAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, site);
+    QFETCH(QString, info);
+    TestEnvironment::execute({"Update Site Set URL='" + url + "' where ID=101"});
+    openFixture();
+    m_main->SiteList()->setSelectedRow(0);
+    QTest::mouseClick(m_main->findChild<QPushButton *>("pbGoToSite"), Qt::LeftButton);
+    QTest::mouseClick(m_main->findChild<QPushButton *>("pbGoAlexa"), Qt::LeftButton);
+    QCOMPARE(m_platform->opened.size(), 2);
+    QCOMPARE(m_platform->opened.at(0).toString(), site);
+    QCOMPARE(m_platform->opened.at(1).toString(), kInfoBase + info);
+    QCOMPARE(code::AlexaPageAddress(kInfoBase, url), kInfoBase + info);
+}
+
+void TestSiteCommands::noBrowser()
+{
+    openFixture();
+    m_main->SiteList()->setSelectedRow(1);
+    m_platform->browserFails = true;
+    m_platform->expectMessage("Couldn't open http://beta.example in a web browser.");
+    m_platform->expectMessage("Couldn't open " + kInfoBase +
+                              "/siteinfo/beta.example in a web browser.");
+    m_main->pbGoToSite_Action();
+    m_main->pbGoAlexa_Action();
+    QCOMPARE(m_platform->messages.size(), 2);
+}
+
+void TestSiteCommands::droppedLink_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("three-label host and path") << "http://www.example.com/some/page.html"
+                                               << "http://www.example.com"
+                                               << "Example";
+    QTest::newRow("https, two labels and /") << "https://sample.org/"
+                                             << "https://sample.org"
+                                             << "Sample";
+    QTest::newRow("co.uk") << "http://www.shop.co.uk/x"
+                           << "http://www.shop.co.uk"
+                           << "Co";
+    QTest::newRow("bare host and path") << "news.example.net/story?id=1"
+                                        << "news.example.net"
+                                        << "Example";
+    QTest::newRow("port kept") << "http://www.example.com:8080/a"
+                               << "http://www.example.com:8080"
+                               << "Example";
+    QTest::newRow("letter case") << "http://WWW.MixedCase.COM/"
+                                 << "http://WWW.MixedCase.COM"
+                                 << "Mixedcase";
+    QTest::newRow("no dot: the host as it stands") << "http://localhost:8080/x"
+                                                   << "http://localhost:8080"
+                                                   << "localhost:8080";
+    QTest::newRow("quotes") << "http://a');DROP TABLE Site;--.com/"
+                            << "http://a');DROP TABLE Site;--.com"
+                            << "A');drop Table Site;--";
+}
+
+void TestSiteCommands::droppedLink()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    const auto link = DroppedLink::read(text);
+    QVERIFY(link);
+    QCOMPARE(link->url, url);
+    QCOMPARE(link->name, name);
+}
+
+void TestSiteCommands::drop_data()
+{
+    droppedLink_data();
+}
+
+void TestSiteCommands::drop()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    openFixture();
+    m_main->SiteList()->setSelectedRow(0);
+    m_main->SiteList_DropObject(text);
+    const int row = 3;
+    QCOMPARE(m_main->siteModel()->rowCount(), 4);
+    QCOMPARE(m_main->SiteList()->selectedRow(), row);
+    QVERIFY(!m_main->SiteList()->isEnabled());
+    QVERIFY(!m_main->pmCategory()->isEnabled());
+    QVERIFY(m_main->updateOne());
+
+    const RecordSet stored = TestEnvironment::select("Select * from Site where ID>103");
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(stored.text(0, "Name"), name);
+    QCOMPARE(stored.text(0, "URL"), url);
+    QCOMPARE(stored.integer(0, "CategoryID"), 6);
+    QCOMPARE(TestEnvironment::select("Select * from Site where ID>103 and Notes is null and Halo "
+                                     "is null and LastUpdate is null")
+                 .count(),
+             1);
+    QCOMPARE(m_main->siteModel()->cell(row, code::kSiteID),
+             QString::number(stored.integer(0, "ID")));
+    QCOMPARE(m_main->siteModel()->cell(row, code::kSiteName), name);
+    QCOMPARE(m_main->siteModel()->cell(row, code::kSiteURL), url);
+    QCOMPARE(m_main->siteModel()->cell(row, code::kRank), QStringLiteral("0"));
+    QCOMPARE(m_main->siteModel()->cell(row, code::kDelta), QStringLiteral("0"));
+    QVERIFY(m_main->siteModel()->cell(row, code::kHalo).isEmpty());
+
+    QTRY_VERIFY(m_main->SiteList()->isEnabled());
+    QCOMPARE(m_server->targets.size(), 1);
+    QCOMPARE(siteOf(m_server->targets.constFirst()), url.toUtf8());
+    QCOMPARE(m_main->siteModel()->cell(row, code::kRankDisplay), QStringLiteral("4,321"));
+    QCOMPARE(m_main->siteModel()->cell(row, code::kLastUpdate), QStringLiteral("2013-03-05"));
+    QCOMPARE(m_main->siteModel()->cell(row, code::kDeltaDisplay), QString());
+    QCOMPARE(m_main->siteModel()->rowCount(), 4); // still the last row: not sorted
+    const RecordSet log = TestEnvironment::select("Select * from Log where SiteID=" +
+                                                  QString::number(stored.integer(0, "ID")));
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.integer(0, "Rank"), 4321);
+    QCOMPARE(log.integer(0, "MyDelta"), 0);
+    QCOMPARE(countOf("Select * from Site"), 28);
+}
+
+void TestSiteCommands::dropOfUriListTakesTheText()
+{
+    openFixture();
+    QMimeData mime;
+    mime.setUrls({QUrl("http://www.other.example/from-list")});
+    mime.setText("http://www.dropped.example/page");
+    // A drop reaches the widget that took the drag when it entered.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_main->SiteList()->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_main->SiteList()->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(m_main->siteModel()->cell(3, code::kSiteURL),
+             QStringLiteral("http://www.dropped.example"));
+    QCOMPARE(m_main->siteModel()->cell(3, code::kSiteName), QStringLiteral("Dropped"));
+    QTRY_VERIFY(m_main->SiteList()->isEnabled());
+}
+
+void TestSiteCommands::dropRefusals_data()
+{
+    QTest::addColumn<QStringList>("drops");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("added");
+    QTest::newRow("no / after the ninth character")
+        << QStringList{"http://example.com"}
+        << "Sorry, can't figure out this URL. Please add it manually." << 0;
+    QTest::newRow("the same link twice")
+        << QStringList{"http://www.twice.example/a", "http://www.twice.example/b"}
+        << "You have already added this site." << 1;
+    QTest::newRow("with and without www")
+        << QStringList{"http://www.twice.example/a", "http://twice.example/a"} << QString() << 2;
+    QTest::newRow("stored in another category")
+        << QStringList{"https://moz.com/"} << "You have already added this site." << 0;
+}
+
+void TestSiteCommands::dropRefusals()
+{
+    QFETCH(QStringList, drops);
+    QFETCH(QString, message);
+    QFETCH(int, added);
+    TestEnvironment::execute({"Update Site Set URL='https://moz.com' where ID=1"});
+    openFixture();
+    if (!message.isEmpty())
+        m_platform->expectMessage(message);
+    for (const QString &text : drops) {
+        m_main->SiteList_DropObject(text);
+        QTRY_VERIFY(m_main->SiteList()->isEnabled());
+    }
+    QCOMPARE(m_platform->messages.size(), message.isEmpty() ? 0 : 1);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3 + added);
+    QCOMPARE(m_main->siteModel()->rowCount(), 3 + added);
+    QCOMPARE(m_server->targets.size(), added);
+}
+
+void TestSiteCommands::dropWhileRequestInFlight()
+{
+    openFixture();
+    m_main->SiteList()->setSelectedRow(0);
+    m_main->DisableWindow();
+    m_main->SiteList_DropObject("http://www.late.example/");
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+    QCOMPARE(m_main->SiteList()->selectedRow(), 0);
+}
+
+void TestSiteCommands::failedDropStoresNothing()
+{
+    openFixture();
+    {
+        WriteLock lock;
+        m_platform->expectMessageStarting("Couldn't add http://www.locked.example.\n\n");
+        m_main->SiteList_DropObject("http://www.locked.example/");
+        QCOMPARE(m_platform->messages.size(), 1);
+    }
+    QCOMPARE(m_main->siteModel()->rowCount(), 3);
+    QVERIFY(m_main->SiteList()->isEnabled());
+    QVERIFY(m_server->targets.isEmpty());
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+
+    TestEnvironment::execute({"Delete from Category"});
+    m_main->LoadCategories();
+    m_platform->expectMessage("Please select or add a category first.");
+    m_main->SiteList_DropObject("http://www.nocategory.example/");
+    QCOMPARE(m_platform->messages.size(), 2);
+    QCOMPARE(countOf("Select * from Site where URL like '%nocategory%'"), 0);
+}
+
+TALLYHAWK_TEST_MAIN(TestSiteCommands)
+#include "tst_sitecommands.moc"
