@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "CategorySites.h"
 #include "DroppedLink.h"
 #include "MainGeometry.h"
 #include "RowColour.h"
@@ -242,22 +243,10 @@ void Main::pmCategory_Change(int index)
 void Main::LoadSites(const QString &categoryId)
 {
     m_model->setRows({});
-    const auto sites = db->select(QStringLiteral("Select * From Site Where CategoryID=") +
-                                  categoryId + QStringLiteral(" Order by ID"));
-    if (!sites)
+    auto rows = CategorySites::read(*db, categoryId);
+    if (!rows)
         return;
-    QList<SiteRow> rows;
-    rows.reserve(sites->count());
-    for (qsizetype i = 0; i < sites->count(); ++i) {
-        const qint64 id = sites->integer(i, QStringLiteral("ID"));
-        const QString lastUpdate = sites->text(i, QStringLiteral("LastUpdate"));
-        const RankLog::Observation last = RankLog::FetchLastRank(*db, qint32(id), lastUpdate);
-        rows.append(SiteRow::fromSite(
-            sites->text(i, QStringLiteral("Name")), sites->text(i, QStringLiteral("URL")),
-            lastUpdate, sites->text(i, QStringLiteral("Notes")),
-            sites->text(i, QStringLiteral("Halo")), id, last.rank, last.delta));
-    }
-    m_model->setRows(std::move(rows));
+    m_model->setRows(std::move(*rows));
     if (!code::FirstRun)
         sortByRank();
 }

@@ -1,17 +1,39 @@
 #include "RecordSet.h"
 
-#include <QVariant>
-
-RecordSet::RecordSet(QList<QSqlRecord> rows) : m_rows(std::move(rows)) {}
-
-QString RecordSet::text(qsizetype row, const QString &field) const
+namespace
 {
-    const QVariant value = m_rows.at(row).value(field);
-    return value.isNull() ? QString() : value.toString();
+const QVariant kNull;
+} // namespace
+
+RecordSet::RecordSet(QStringList columns, QVariantList values)
+    : m_columns(std::move(columns)), m_values(std::move(values))
+{
 }
 
-qint64 RecordSet::integer(qsizetype row, const QString &field) const
+int RecordSet::column(const QString &field) const
 {
-    const QVariant value = m_rows.at(row).value(field);
-    return value.isNull() ? 0 : value.toLongLong();
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+const QVariant &RecordSet::value(qsizetype row, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return kNull;
+    return m_values.at(row * m_columns.size() + column);
+}
+
+QString RecordSet::text(qsizetype row, int column) const
+{
+    const QVariant &field = value(row, column);
+    return field.isNull() ? QString() : field.toString();
+}
+
+qint64 RecordSet::integer(qsizetype row, int column) const
+{
+    const QVariant &field = value(row, column);
+    return field.isNull() ? 0 : field.toLongLong();
 }

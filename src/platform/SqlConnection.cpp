@@ -4,9 +4,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -35,6 +37,7 @@ SqlConnection::SqlConnection() : m_name(uniqueConnectionName()), m_busyTimeout(d
 
 SqlConnection::~SqlConnection()
 {
+    forgetStatements();
     if (m_inTransaction)
         m_db.rollback();
     m_db.close();
@@ -62,10 +65,12 @@ bool SqlConnection::databaseConnect()
     if (!open(QStringLiteral("rw")))
         return false;
     // SQLite opens lazily; reading the schema tells whether the file really is a database.
-    QSqlQuery probe(m_db);
-    if (run(probe, QStringLiteral("SELECT count(*) FROM sqlite_master"), {}))
+    if (QSqlQuery *probe =
+            run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, Prepared::Once)) {
+        release(probe);
         return true;
-    probe.finish();
+    }
+    forgetStatements();
     m_db.close();
     return false;
 }
@@ -73,6 +78,7 @@ bool SqlConnection::databaseConnect()
 bool SqlConnection::open(const QString &mode)
 {
     QSqlDatabase &db = m_db;
+    forgetStatements();
     db.close();
     m_inTransaction = false;
     // A URI with an explicit mode: "rw" never creates a missing file.
@@ -93,30 +99,112 @@ bool SqlConnection::open(const QString &mode)
     return true;
 }
 
-bool SqlConnection::run(QSqlQuery &query, const QString &sql, const QVariantList &bound)
+void SqlConnection::forgetStatements()
 {
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    for (const QVariant &value : bound)
-        query.addBindValue(value);
-    ok = ok && query.exec();
-    m_errorMessage = ok ? QString() : query.lastError().text();
-    return ok;
+    m_once.reset();
+    m_statements.clear();
 }
 
-std::optional<RecordSet> SqlConnection::select(const QString &sql, const QVariantList &bound)
+void SqlConnection::forget(const QString &sql)
 {
-    QSqlQuery query(m_db);
-    if (!run(query, sql, bound))
+    m_once.reset();
+    m_statements.erase(sql);
+}
+
+QSqlQuery *SqlConnection::prepare(const QString &sql, qsizetype boundCount, Prepared prepared)
+{
+    if (prepared == Prepared::Kept) {
+        if (QSqlQuery *query = kept(sql, boundCount))
+            return query;
+    }
+    auto query = std::make_unique<QSqlQuery>(m_db);
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        m_errorMessage = query->lastError().text();
+        return nullptr;
+    }
+    if (prepared == Prepared::Once) {
+        m_once = std::move(query);
+        return m_once.get();
+    }
+    if (qsizetype(m_statements.size()) >= kKeptStatements) {
+        const auto oldest = std::min_element(
+            m_statements.begin(), m_statements.end(),
+            [](const auto &a, const auto &b) { return a.second.lastUse < b.second.lastUse; });
+        m_statements.erase(oldest);
+    }
+    Statement &statement = m_statements[sql];
+    statement = {std::move(query), boundCount, ++m_uses};
+    return statement.query.get();
+}
+
+QSqlQuery *SqlConnection::kept(const QString &sql, qsizetype boundCount)
+{
+    const auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        return nullptr;
+    // The same text always has the same placeholders; a different count is the caller's
+    // mistake, and a fresh statement reports it instead of running with stale values.
+    if (found->second.boundCount != boundCount) {
+        m_statements.erase(found);
+        return nullptr;
+    }
+    found->second.lastUse = ++m_uses;
+    return found->second.query.get();
+}
+
+QSqlQuery *SqlConnection::run(const QString &sql, const QVariantList &bound, Prepared prepared)
+{
+    QSqlQuery *query = prepare(sql, bound.size(), prepared);
+    if (!query)
+        return nullptr;
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        query->bindValue(int(i), bound.at(i));
+    if (!query->exec()) {
+        m_errorMessage = query->lastError().text();
+        // A statement that failed is prepared afresh the next time it runs.
+        forget(sql);
+        return nullptr;
+    }
+    m_errorMessage.clear();
+    return query;
+}
+
+void SqlConnection::release(QSqlQuery *query)
+{
+    query->finish();
+    m_once.reset();
+}
+
+std::optional<RecordSet> SqlConnection::select(const QString &sql, const QVariantList &bound,
+                                               Prepared prepared)
+{
+    QSqlQuery *query = run(sql, bound, prepared);
+    if (!query)
         return std::nullopt;
-    QList<QSqlRecord> rows;
-    while (query.next())
-        rows.append(query.record());
-    query.finish();
-    return RecordSet(std::move(rows));
+    const QSqlRecord header = query->record();
+    const int columns = header.count();
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names << header.fieldName(c);
+    QVariantList values;
+    while (query->next()) {
+        for (int c = 0; c < columns; ++c)
+            values.append(query->value(c));
+    }
+    // A read that stopped on an error is a failed query, not a shorter result.
+    const QSqlError error = query->lastError();
+    release(query);
+    if (error.isValid()) {
+        m_errorMessage = error.text();
+        forget(sql);
+        return std::nullopt;
+    }
+    return RecordSet(std::move(names), std::move(values));
 }
 
-bool SqlConnection::write(const QString &sql, const QVariantList &bound)
+bool SqlConnection::write(const QString &sql, const QVariantList &bound, Prepared prepared)
 {
     if (!m_inTransaction) {
         if (!m_db.transaction()) {
@@ -125,18 +213,19 @@ bool SqlConnection::write(const QString &sql, const QVariantList &bound)
         }
         m_inTransaction = true;
     }
-    QSqlQuery query(m_db);
-    if (!run(query, sql, bound))
+    QSqlQuery *query = run(sql, bound, prepared);
+    if (!query)
         return false;
-    const QVariant id = query.lastInsertId();
+    const QVariant id = query->lastInsertId();
     if (id.isValid())
         m_lastRowId = id.toLongLong();
+    release(query);
     return true;
 }
 
-bool SqlConnection::execute(const QString &sql, const QVariantList &bound)
+bool SqlConnection::execute(const QString &sql, const QVariantList &bound, Prepared prepared)
 {
-    return write(sql, bound);
+    return write(sql, bound, prepared);
 }
 
 bool SqlConnection::insertRecord(const QString &table, const Values &values)
@@ -151,7 +240,7 @@ bool SqlConnection::insertRecord(const QString &table, const Values &values)
     }
     return write(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                 bound);
+                 bound, Prepared::Kept);
 }
 
 bool SqlConnection::updateRecord(const QString &table, qint64 id, const Values &values)
@@ -165,16 +254,17 @@ bool SqlConnection::updateRecord(const QString &table, qint64 id, const Values &
     bound << id;
     return write(
         QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(table, sets.join(QLatin1Char(','))),
-        bound);
+        bound, Prepared::Kept);
 }
 
 bool SqlConnection::beginWrite()
 {
     if (m_inTransaction)
         return true;
-    QSqlQuery query(m_db);
-    if (!run(query, QStringLiteral("BEGIN IMMEDIATE"), {}))
+    QSqlQuery *query = run(QStringLiteral("BEGIN IMMEDIATE"), {}, Prepared::Kept);
+    if (!query)
         return false;
+    release(query);
     m_inTransaction = true;
     return true;
 }

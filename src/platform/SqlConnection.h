@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QSqlQuery;
 
@@ -18,6 +20,13 @@ class SqlConnection
 {
 public:
     using Values = QList<QPair<QString, QVariant>>;
+
+    // Whether a statement is prepared for one run, or kept prepared for the next run of the same
+    // text, which then skips parsing and planning. Either way it is reset after each run and
+    // holds no lock between runs. A kept statement must name every column it returns (no "*"):
+    // SQLite prepares it again by itself after a change of the schema, but the reader under it
+    // counts on the number of its columns staying the same.
+    enum class Prepared { Once, Kept };
 
     SqlConnection();
     ~SqlConnection();
@@ -36,8 +45,11 @@ public:
     static void setDefaultBusyTimeout(int milliseconds);
 
     // Runs a query; nullopt when it fails.
-    std::optional<RecordSet> select(const QString &sql, const QVariantList &bound = {});
-    bool execute(const QString &sql, const QVariantList &bound = {});
+    std::optional<RecordSet> select(const QString &sql, const QVariantList &bound = {},
+                                    Prepared prepared = Prepared::Once);
+    bool execute(const QString &sql, const QVariantList &bound = {},
+                 Prepared prepared = Prepared::Once);
+    // Inserts and edits keep their statements: they return no columns.
     bool insertRecord(const QString &table, const Values &values);
     // Edits the row of `table` whose ID is `id`.
     bool updateRecord(const QString &table, qint64 id, const Values &values);
@@ -53,14 +65,32 @@ public:
     qint64 lastRowId() const { return m_lastRowId; }
 
 private:
+    struct Statement {
+        std::unique_ptr<QSqlQuery> query;
+        qsizetype boundCount = 0;
+        quint64 lastUse = 0;
+    };
+    static constexpr qsizetype kKeptStatements = 32;
+
     bool open(const QString &mode);
-    bool run(QSqlQuery &query, const QString &sql, const QVariantList &bound);
-    bool write(const QString &sql, const QVariantList &bound);
+    // Runs a statement; nullptr when it fails. The query is valid until release().
+    QSqlQuery *run(const QString &sql, const QVariantList &bound, Prepared prepared);
+    QSqlQuery *prepare(const QString &sql, qsizetype boundCount, Prepared prepared);
+    QSqlQuery *kept(const QString &sql, qsizetype boundCount);
+    // Resets the statement that last ran; a statement prepared once is finalized.
+    void release(QSqlQuery *query);
+    void forget(const QString &sql);
+    void forgetStatements();
+    bool write(const QString &sql, const QVariantList &bound, Prepared prepared);
 
     QString m_name;
     QSqlDatabase m_db;
     QString m_file;
     QString m_errorMessage;
+    std::unique_ptr<QSqlQuery> m_once;
+    // Keyed by the statement's text; a move-only value, hence not a QHash.
+    std::unordered_map<QString, Statement> m_statements;
+    quint64 m_uses = 0;
     qint64 m_lastRowId = 0;
     bool m_inTransaction = false;
     int m_busyTimeout;

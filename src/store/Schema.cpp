@@ -25,4 +25,12 @@ QStringList indexStatements()
     };
 }
 
+QStringList readingIndexStatements()
+{
+    return {
+        // A site's row of one day, found without reading every day the site was logged.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS LogSiteDate ON Log(SiteID, LogDate)"),
+    };
+}
+
 } // namespace store

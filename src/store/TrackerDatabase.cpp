@@ -75,6 +75,17 @@ void cannotCreate()
     Platform::instance().quit(0);
 }
 
+// Failing to add an index costs speed, never data: the file is used as it is.
+void addReadingIndexes(SqlConnection &db)
+{
+    for (const QString &statement : store::readingIndexStatements()) {
+        if (!db.execute(statement))
+            db.rollback();
+    }
+    if (!db.commit())
+        db.rollback();
+}
+
 } // namespace
 
 TrackerDatabase::OpenResult TrackerDatabase::OpenDB()
@@ -99,6 +110,7 @@ TrackerDatabase::OpenResult TrackerDatabase::OpenDB()
             if (!empty)
                 return OpenResult::Failed;
             if (!*empty) {
+                addReadingIndexes(db);
                 code::FirstRun = false;
                 return OpenResult::Opened;
             }
@@ -135,7 +147,7 @@ bool TrackerDatabase::CreateDatabase()
         return true;
     }
     if (!empty || !runAll(db, store::tableStatements()) || !runAll(db, store::indexStatements()) ||
-        !seed(db) || !db.commit()) {
+        !runAll(db, store::readingIndexStatements()) || !seed(db) || !db.commit()) {
         db.rollback();
         cannotCreate();
         return false;

@@ -22,13 +22,13 @@ bool settle(SqlConnection &db, bool written)
 
 RankLog::Observation RankLog::FetchLastRank(SqlConnection &db, qint32 siteId, const QString &date)
 {
-    const auto rows = db.select(QStringLiteral("Select * from Log where SiteID=") +
-                                    QString::number(siteId) + QStringLiteral(" and LogDate=?"),
-                                {date});
+    // Of two rows of one day, the first logged wins.
+    const auto rows = db.select(QStringLiteral("Select Rank, MyDelta from Log where SiteID=? and "
+                                               "LogDate=? Order by ID Limit 1"),
+                                {siteId, date}, SqlConnection::Prepared::Kept);
     if (!rows || rows->isEmpty())
         return {};
-    return {qint32(rows->integer(0, QStringLiteral("Rank"))),
-            qint32(rows->integer(0, QStringLiteral("MyDelta")))};
+    return {qint32(rows->integer(0, 0)), qint32(rows->integer(0, 1))};
 }
 
 bool RankLog::SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void fileWithTablesOfItsOwnIsLeftAlone();
     void setupThatCannotCommitLeavesNothing();
     void secondLaunchOpensExisting();
+    void openingAddsTheDayIndex();
     void newCategoryGetsNextId();
     void notADatabaseIsLeftAlone();
     void folderThatCannotBeWritten();
@@ -76,6 +77,8 @@ void TestStore::firstLaunchCreatesAndSeeds()
         "integer,SiteID integer)",
         "CREATE INDEX SiteCategoryID ON Site(CategoryID)",
         "CREATE INDEX LogSiteID ON Log(SiteID)",
+        // Besides the file's own two: finds a site's row of one day.
+        "CREATE INDEX LogSiteDate ON Log(SiteID, LogDate)",
     };
     QCOMPARE(master->count(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
@@ -217,6 +220,30 @@ void TestStore::secondLaunchOpensExisting()
     QCOMPARE(code::HintCounter, 0);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestStore::openingAddsTheDayIndex()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    // A file made before the index existed.
+    TestEnvironment::execute({"DROP INDEX LogSiteDate",
+                              "Insert into Log (LogDate, Rank, MyDelta, SiteID) values "
+                              "('2013-03-04', 10, 0, 1)"});
+    const QString indexes =
+        QStringLiteral("Select name from sqlite_master where type='index' order by name");
+    QCOMPARE(TestEnvironment::select(indexes).count(), 2);
+
+    QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
+    const RecordSet after = TestEnvironment::select(indexes);
+    QCOMPARE(after.count(), 3);
+    QCOMPARE(after.text(0, "name"), QStringLiteral("LogSiteDate"));
+    // The rows and the tables stay as they were.
+    QCOMPARE(TestEnvironment::select("Select count(*) as n from Log").integer(0, "n"), 1);
+    QCOMPARE(TestEnvironment::select("Select count(*) as n from sqlite_master where type='table'")
+                 .integer(0, "n"),
+             4);
+    QVERIFY(m_platform->messages.isEmpty());
 }
 
 void TestStore::newCategoryGetsNextId()
