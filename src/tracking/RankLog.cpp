@@ -37,14 +37,16 @@ bool RankLog::SaveRank(SqlConnection &db, const QString &rankCell, const QString
     if (rankCell == QString::number(code::kNoRank))
         return true;
     const QString date = code::DateStamp();
-    const QString siteId = QString::number(code::NumericValue(siteIdCell));
+    const qint64 siteId = code::NumericValue(siteIdCell);
     const qint32 rank = qint32(code::NumericValue(rankCell));
     // The write lock is taken before the check, so that another program saving the same site
     // waits and then finds this row instead of adding a second one for the day.
     if (!db.beginWrite())
         return settle(db, false);
-    const auto rows = db.select(QStringLiteral("Select * from Log where LogDate='") + date +
-                                QStringLiteral("' and SiteID=") + siteId);
+    // Of two rows of one day, the first logged is the day's row.
+    const auto rows = db.select(QStringLiteral("Select ID from Log where LogDate=? and SiteID=? "
+                                               "Order by ID Limit 1"),
+                                {date, siteId}, SqlConnection::Prepared::Kept);
     if (!rows)
         return settle(db, false);
     bool saved = false;
@@ -53,11 +55,11 @@ bool RankLog::SaveRank(SqlConnection &db, const QString &rankCell, const QString
                                 {{QStringLiteral("LogDate"), date},
                                  {QStringLiteral("Rank"), rank},
                                  {QStringLiteral("MyDelta"), qint32(code::NumericValue(deltaCell))},
-                                 {QStringLiteral("SiteID"), siteId.toLongLong()}}) &&
-                db.execute(QStringLiteral("Update Site Set LastUpdate='") + date +
-                           QStringLiteral("' where ID=") + siteId);
+                                 {QStringLiteral("SiteID"), siteId}}) &&
+                db.execute(QStringLiteral("Update Site Set LastUpdate=? where ID=?"),
+                           {date, siteId}, SqlConnection::Prepared::Kept);
     } else {
-        saved = db.updateRecord(QStringLiteral("Log"), rows->integer(0, QStringLiteral("ID")),
+        saved = db.updateRecord(QStringLiteral("Log"), rows->integer(0, 0),
                                 {{QStringLiteral("Rank"), rank}});
     }
     return settle(db, saved);

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void secondObservationKeepsFirstChange();
     void noRankIsNeverLogged();
     void nextDayAddsARow();
+    void dayWithTwoRowsUpdatesTheFirst();
     void categoryDate();
     void failedStatementSavesNothing_data();
     void failedStatementSavesNothing();
@@ -112,6 +113,21 @@ void TestRankLog::nextDayAddsARow()
     QCOMPARE(rows.count(), 2);
     QCOMPARE(rows.text(1, "LogDate"), QStringLiteral("2013-03-06"));
     QCOMPARE(RankLog::FetchLastRank(*m_db, 3, "2013-03-06").delta, -200);
+}
+
+void TestRankLog::dayWithTwoRowsUpdatesTheFirst()
+{
+    // Two rows of one day, as a file written before the one-row rule may hold.
+    TestEnvironment::execute(
+        {"Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-05', 900, 1, 3)",
+         "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-05', 800, 2, 3)"});
+    QVERIFY(RankLog::SaveRank(*m_db, "700", "-5", "3"));
+    const RecordSet rows = logRows();
+    QCOMPARE(rows.count(), 2);
+    QCOMPARE(rows.integer(0, "Rank"), 700);
+    QCOMPARE(rows.integer(1, "Rank"), 800);
+    QCOMPARE(RankLog::FetchLastRank(*m_db, 3, "2013-03-05").rank, 700);
+    QCOMPARE(RankLog::FetchLastRank(*m_db, 3, "2013-03-05").delta, 1);
 }
 
 void TestRankLog::categoryDate()
