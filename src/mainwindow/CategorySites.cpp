@@ -20,7 +20,7 @@ enum Column { kID, kName, kURL, kLastUpdate, kNotes, kHalo, kRank, kMyDelta };
 
 std::optional<QList<SiteRow>> CategorySites::read(SqlConnection &db, const QString &categoryId)
 {
-    const auto sites = db.select(kQuery, {categoryId}, SqlConnection::Prepared::Kept);
+    const auto sites = db.select(statement(), {categoryId}, SqlConnection::Prepared::Kept);
     if (!sites)
         return std::nullopt;
     QList<SiteRow> rows;
@@ -32,4 +32,9 @@ std::optional<QList<SiteRow>> CategorySites::read(SqlConnection &db, const QStri
             qint32(sites->integer(i, kRank)), qint32(sites->integer(i, kMyDelta))));
     }
     return rows;
+}
+
+const QString &CategorySites::statement()
+{
+    return kQuery;
 }
