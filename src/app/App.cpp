@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "Code.h"
+#include "dialogs/NewCategory.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
 #include "menus/HomePage.h"
@@ -44,12 +45,15 @@ void App::Event_Open()
 
 bool App::hasMenuHandler(const QString &item) const
 {
-    return item == QLatin1String("mAbout") || item == QLatin1String("mOpenMain") ||
-           item == QLatin1String("mPrefs") || item == QLatin1String("mHomePage");
+    return item == QLatin1String("mNewCategory") || item == QLatin1String("mAbout") ||
+           item == QLatin1String("mOpenMain") || item == QLatin1String("mPrefs") ||
+           item == QLatin1String("mHomePage");
 }
 
 bool App::handleMenuCommand(const QString &item)
 {
+    if (item == QLatin1String("mNewCategory"))
+        return _mNewCategory_Action();
     if (item == QLatin1String("mAbout"))
         return _mAbout_Action();
     if (item == QLatin1String("mOpenMain"))
@@ -62,6 +66,16 @@ bool App::handleMenuCommand(const QString &item)
 }
 
 void App::Event_EnableMenuItems(MenuBar &) {}
+
+bool App::_mNewCategory_Action()
+{
+    // The application object handles it, so it works with the main window closed.
+    NewCategory *dialog = SingleInstance<NewCategory>::get();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
+}
 
 bool App::_mAbout_Action()
 {

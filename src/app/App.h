@@ -27,6 +27,7 @@ public:
     bool handleMenuCommand(const QString &item) override;
     void Event_EnableMenuItems(MenuBar &bar) override;
 
+    bool _mNewCategory_Action();
     bool _mAbout_Action();
     bool _mOpenMain_Action();
     bool _mPrefs_Action();

@@ -14,6 +14,9 @@
 #include "charts/RankChart.h"
 #include "charts/SiteData.h"
 #include "charts/SiteLog.h"
+#include "dialogs/EditCategory.h"
+#include "dialogs/EditSite.h"
+#include "dialogs/NewSite.h"
 #include "menus/Hint1.h"
 #include "menus/Hints.h"
 #include "menus/MenuBar.h"
@@ -134,6 +137,7 @@ void Main::CreateControls()
     connect(m_pbGoToSite, &QPushButton::clicked, this, &Main::pbGoToSite_Action);
     connect(m_pbGoAlexa, &QPushButton::clicked, this, &Main::pbGoAlexa_Action);
     connect(m_siteList, &SiteListView::textDropped, this, &Main::SiteList_DropObject);
+    connect(m_siteList, &SiteListView::listDoubleClicked, this, &Main::EditSite);
 }
 
 void Main::Event_Open()
@@ -214,6 +218,17 @@ void Main::LoadCategories()
                                   rows->text(i, QStringLiteral("ID")));
     }
     m_pmCategory->setCurrentIndex(-1);
+}
+
+void Main::SelectCategory(const QString &categoryId)
+{
+    LoadCategories();
+    for (int i = 0; i < m_pmCategory->count(); ++i) {
+        if (m_pmCategory->itemData(i).toString() == categoryId) {
+            m_pmCategory->setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 QString Main::selectedCategoryTag() const
@@ -299,13 +314,22 @@ std::optional<QColor> Main::SiteList_CellTextPaint(int row) const
 
 bool Main::hasMenuHandler(const QString &item) const
 {
-    return item == QLatin1String("mUpdateOneSite") || item == QLatin1String("mViewData") ||
-           item == QLatin1String("mExport") || item == QLatin1String("mDeleteSite") ||
-           item == QLatin1String("mDeleteCategory");
+    static const QStringList handled = {
+        QStringLiteral("mEditSite"),       QStringLiteral("mDeleteSite"),
+        QStringLiteral("mExport"),         QStringLiteral("mChangeCategory"),
+        QStringLiteral("mDeleteCategory"), QStringLiteral("mAddSite"),
+        QStringLiteral("mViewData"),       QStringLiteral("mUpdateOneSite")};
+    return handled.contains(item);
 }
 
 bool Main::handleMenuCommand(const QString &item)
 {
+    if (item == QLatin1String("mEditSite"))
+        return _mEditSite_Action();
+    if (item == QLatin1String("mChangeCategory"))
+        return _mChangeCategory_Action();
+    if (item == QLatin1String("mAddSite"))
+        return _mAddSite_Action();
     if (item == QLatin1String("mDeleteSite"))
         return _mDeleteSite_Action();
     if (item == QLatin1String("mDeleteCategory"))
@@ -607,6 +631,47 @@ int Main::selectedSiteRow()
     return row;
 }
 
+bool Main::_mEditSite_Action()
+{
+    EditSite();
+    return true;
+}
+
+void Main::EditSite()
+{
+    const int row = selectedSiteRow();
+    if (row < 0)
+        return;
+    ::EditSite *dialog = SingleInstance<::EditSite>::get();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->setSiteID(m_model->cell(row, code::kSiteID));
+    dialog->Init();
+}
+
+bool Main::_mChangeCategory_Action()
+{
+    if (m_pmCategory->count() == 0)
+        return true;
+    EditCategory *dialog = SingleInstance<EditCategory>::get();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->setCategoryID(selectedCategoryTag());
+    dialog->Init();
+    return true;
+}
+
+bool Main::_mAddSite_Action()
+{
+    NewSite *dialog = SingleInstance<NewSite>::get();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
+}
+
 bool Main::_mDeleteSite_Action()
 {
     const int asked = selectedSiteRow();
@@ -717,23 +782,21 @@ void Main::SiteList_DropObject(const QString &text)
             this, QStringLiteral("Sorry, can't figure out this URL. Please add it manually."));
         return;
     }
-    const std::optional<bool> exists = SiteRecords::urlExists(*db, link->url);
-    if (exists.value_or(false)) {
+    const SiteRecords::Insertion added = SiteRecords::insertNew(
+        *db, link->url,
+        {{QStringLiteral("Name"), link->name},
+         {QStringLiteral("URL"), link->url},
+         {QStringLiteral("CategoryID"), code::NumericValue(selectedCategoryTag())}});
+    if (added.outcome == SiteRecords::Insertion::UrlExists) {
         platform.message(this, QStringLiteral("You have already added this site."));
         return;
     }
-    std::optional<qint64> id;
-    if (exists)
-        id = SiteRecords::insert(
-            *db, {{QStringLiteral("Name"), link->name},
-                  {QStringLiteral("URL"), link->url},
-                  {QStringLiteral("CategoryID"), code::NumericValue(selectedCategoryTag())}});
-    if (!id) {
+    if (added.outcome == SiteRecords::Insertion::Failed) {
         platform.message(
             this, QStringLiteral("Couldn't add %1.\n\n%2").arg(link->url, db->errorMessage()));
         return;
     }
-    ShowNewSite(SiteRow::fromSite(link->name, link->url, {}, {}, {}, *id, 0, 0));
+    ShowNewSite(SiteRow::fromSite(link->name, link->url, {}, {}, {}, added.id, 0, 0));
 }
 
 void Main::ShowNewSite(SiteRow row)

@@ -40,6 +40,8 @@ public:
     HttpClient *FetchChart() const { return m_fetchChart; }
 
     void LoadCategories();
+    // Reloads the categories and selects the one with this ID, which lists its sites.
+    void SelectCategory(const QString &categoryId);
     void LoadSites(const QString &categoryId);
     // The ID of the shown category, the tag of the popup's selected row; empty when none.
     QString selectedCategoryTag() const;
@@ -65,6 +67,10 @@ public:
     const QStringList &dateArray() const { return DateArray; }
     const QList<qint32> &rankArray() const { return RankArray; }
 
+    bool _mEditSite_Action();
+    void EditSite();
+    bool _mChangeCategory_Action();
+    bool _mAddSite_Action();
     bool _mDeleteSite_Action();
     bool _mDeleteCategory_Action();
     void pbGoToSite_Action();

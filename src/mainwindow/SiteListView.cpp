@@ -113,3 +113,9 @@ void SiteListView::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     Q_EMIT textDropped(droppedText(event->mimeData()));
 }
+
+void SiteListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    Q_EMIT listDoubleClicked();
+}

@@ -28,11 +28,14 @@ public:
 
 Q_SIGNALS:
     void textDropped(const QString &text);
+    // A double click anywhere in the list, on a row or not.
+    void listDoubleClicked();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     SiteListModel *m_model;

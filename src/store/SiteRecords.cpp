@@ -2,19 +2,22 @@
 
 #include "WriteAll.h"
 
-std::optional<bool> SiteRecords::urlExists(SqlConnection &db, const QString &url)
+SiteRecords::Insertion SiteRecords::insertNew(SqlConnection &db, const QString &url,
+                                              const SqlConnection::Values &values)
 {
-    const auto rows = db.select(QStringLiteral("Select ID From Site where URL=?"), {url});
-    if (!rows)
-        return std::nullopt;
-    return !rows->isEmpty();
-}
-
-std::optional<qint64> SiteRecords::insert(SqlConnection &db, const SqlConnection::Values &values)
-{
-    if (!store::WriteAll(db, [&] { return db.insertRecord(QStringLiteral("Site"), values); }))
-        return std::nullopt;
-    return db.lastRowId();
+    bool exists = false;
+    const bool written = store::WriteAll(db, [&] {
+        const auto rows = db.select(QStringLiteral("Select ID From Site where URL=?"), {url});
+        if (!rows)
+            return false;
+        exists = !rows->isEmpty();
+        return exists || db.insertRecord(QStringLiteral("Site"), values);
+    });
+    if (!written)
+        return {};
+    if (exists)
+        return {Insertion::UrlExists};
+    return {Insertion::Added, db.lastRowId()};
 }
 
 bool SiteRecords::update(SqlConnection &db, qint64 id, const SqlConnection::Values &values)

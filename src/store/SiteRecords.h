@@ -5,17 +5,20 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 // The Site rows and their Log rows. Every write is committed whole or not at all; a failed one
 // leaves its reason in the connection's errorMessage(). Text is always a bound value.
 class SiteRecords
 {
 public:
-    // Whether a site of any category has exactly this URL text; nullopt when the query failed.
-    static std::optional<bool> urlExists(SqlConnection &db, const QString &url);
-    // Adds a site from named column values; its new ID, or nullopt when nothing was stored.
-    static std::optional<qint64> insert(SqlConnection &db, const SqlConnection::Values &values);
+    struct Insertion {
+        enum Outcome { Added, UrlExists, Failed };
+        Outcome outcome = Failed;
+        qint64 id = 0; // the new site's ID, when added
+    };
+    // Adds a site from named column values unless a site of any category has exactly this URL
+    // text (letter case included); the check and the insert hold one write lock.
+    static Insertion insertNew(SqlConnection &db, const QString &url,
+                               const SqlConnection::Values &values);
     // Changes columns of the site with this ID.
     static bool update(SqlConnection &db, qint64 id, const SqlConnection::Values &values);
     // Deletes sites with their observations, each site's Log rows before its Site row.

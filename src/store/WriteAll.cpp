@@ -7,7 +7,7 @@ namespace store
 
 bool WriteAll(SqlConnection &db, const std::function<bool()> &writes)
 {
-    if (writes() && db.commit())
+    if (db.beginWrite() && writes() && db.commit())
         return true;
     db.rollback();
     return false;

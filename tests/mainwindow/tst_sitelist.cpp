@@ -288,15 +288,12 @@ void TestSiteList::enabling()
     for (const char *item : {"mAbout", "mPrefs", "mHomePage", "FileQuit"})
         QVERIFY2(enabled(item), item);
     QCOMPARE(enabled("mOpenMain"), !mainInFront);
-    for (const char *item :
-         {"mEditSite", "mDeleteSite", "mViewData", "mExport", "mUpdateOneSite"}) {
-        const bool handled = m_main->hasMenuHandler(QString::fromLatin1(item));
-        QVERIFY2(enabled(item) == (mainInFront && siteSelected && handled), item);
-    }
-    for (const char *item : {"mChangeCategory", "mDeleteCategory", "mAddSite"}) {
-        const bool handled = m_main->hasMenuHandler(QString::fromLatin1(item));
-        QVERIFY2(enabled(item) == (mainInFront && categories && handled), item);
-    }
+    for (const char *item : {"mEditSite", "mDeleteSite", "mViewData", "mExport", "mUpdateOneSite"})
+        QVERIFY2(enabled(item) == (mainInFront && siteSelected), item);
+    for (const char *item : {"mChangeCategory", "mDeleteCategory", "mAddSite"})
+        QVERIFY2(enabled(item) == (mainInFront && categories), item);
+    // Add Category belongs to the application object: enabled whichever window is in front.
+    QVERIFY(enabled("mNewCategory"));
 }
 
 void TestSiteList::fetchLastRank()

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "app/Code.h"
+#include "dialogs/NewCategory.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
 #include "menus/Hint1.h"
@@ -130,10 +131,18 @@ void TestMenus::commandGoesToFrontWindowThenApplication()
     QVERIFY(SingleInstance<About>::existing());
     // With no window in front only the application object is asked.
     QVERIFY(!bar->dispatch("mEditSite", nullptr));
-    // Items nobody handles are disabled.
+    // With no window in front the main window's items are disabled; the application object's
+    // stay enabled, Add Category among them.
     bar->enableItems(nullptr);
-    QVERIFY(!bar->item("mNewCategory")->isEnabled());
+    for (const char *item : {"mEditSite", "mDeleteSite", "mChangeCategory", "mDeleteCategory",
+                             "mAddSite", "mViewData", "mExport", "mUpdateOneSite"})
+        QVERIFY2(!bar->item(QString::fromLatin1(item))->isEnabled(), item);
+    QVERIFY(bar->item("mNewCategory")->isEnabled());
     QVERIFY(bar->item("mOpenMain")->isEnabled());
+    // Add Category is the application's: the main window offers it on.
+    QVERIFY(!main->hasMenuHandler("mNewCategory"));
+    QVERIFY(bar->dispatch("mNewCategory", main));
+    QVERIFY(SingleInstance<NewCategory>::existing());
 }
 
 void TestMenus::editCommandsWorkOnFocusedField()

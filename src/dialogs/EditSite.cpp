@@ -1,0 +1,87 @@
+#include "EditSite.h"
+
+#include "ColourSwatch.h"
+#include "app/Code.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SiteListModel.h"
+#include "platform/Platform.h"
+#include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
+#include "store/SiteRecords.h"
+#include "util/Halo.h"
+#include "util/TextNumber.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+EditSite::EditSite() : SiteDialog({QStringLiteral("Edit Site"), {539, 187}, 14, 246, 147})
+{
+    connect(pbChangeColor(), &QPushButton::clicked, this, &EditSite::pbChangeColor_Action);
+}
+
+void EditSite::Init()
+{
+    const auto rows =
+        db->select(QStringLiteral("Select * from Site where ID=?"), {code::NumericValue(SiteID)});
+    if (!rows || rows->isEmpty()) {
+        Platform::instance().message(this, QStringLiteral("Can't find website record in databse."));
+        close();
+        return;
+    }
+    rs = *rows;
+    tfName()->setText(rs.text(0, QStringLiteral("Name")));
+    tfURL()->setText(rs.text(0, QStringLiteral("URL")));
+    tfNote()->setText(rs.text(0, QStringLiteral("Notes")));
+    // A site without a halo keeps the colour the swatch shows.
+    if (const auto colour = code::DecodeHalo(rs.text(0, QStringLiteral("Halo"))))
+        recHalo()->setFillColour(*colour);
+    HaloChanged = false;
+}
+
+void EditSite::pbChangeColor_Action()
+{
+    if (pickHaloColour())
+        HaloChanged = true;
+}
+
+void EditSite::pbSave_Action()
+{
+    if (rs.isEmpty())
+        return;
+    const bool saved =
+        SiteRecords::update(*db, rs.integer(0, QStringLiteral("ID")),
+                            {{QStringLiteral("Name"), tfName()->text()},
+                             {QStringLiteral("URL"), tfURL()->text()},
+                             {QStringLiteral("Notes"), tfNote()->text()},
+                             {QStringLiteral("Halo"), code::EncodeHalo(recHalo()->fillColour())}});
+    if (!saved) {
+        // The list keeps showing what the database holds; the edits stay in the dialog.
+        Platform::instance().message(this,
+                                     QStringLiteral("Couldn't save the changes to this site.\n\n") +
+                                         db->errorMessage());
+        return;
+    }
+    if (code::MainOpen)
+        updateMainList();
+    close();
+}
+
+void EditSite::updateMainList()
+{
+    Main *main = SingleInstance<Main>::existing();
+    if (!main)
+        return;
+    // The main window may show another category by now: then no row holds the site.
+    const int row = main->siteModel()->rowOfSite(SiteID);
+    if (row < 0)
+        return;
+    if (HaloChanged) {
+        main->LoadSites(main->selectedCategoryTag());
+        return;
+    }
+    main->siteModel()->editRow(row, [this](SiteRow &site) {
+        site.shown[code::kSiteName] = tfName()->text();
+        site.shown[code::kSiteURL] = tfURL()->text();
+        site.shown[code::kNotes] = tfNote()->text();
+    });
+}

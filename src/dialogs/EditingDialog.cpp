@@ -1,0 +1,86 @@
+#include "EditingDialog.h"
+
+#include "app/Code.h"
+#include "menus/MenuBar.h"
+#include "platform/AnchoredPanel.h"
+#include "platform/Platform.h"
+#include "platform/SqlConnection.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+constexpr Qt::Alignment kTopLeft = Qt::AlignLeft | Qt::AlignTop;
+} // namespace
+
+EditingDialog::EditingDialog(const QString &title, QSize contentSize)
+{
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    MenuBar *bar = MenuBar::EditBar(this);
+    setMenuBar(bar);
+    m_panel = new AnchoredPanel(contentSize, this);
+    setCentralWidget(m_panel);
+    resize(contentSize.width(), contentSize.height() + bar->sizeHint().height());
+
+    db = std::make_unique<SqlConnection>();
+    db->setDatabaseFile(code::fGlobalDB);
+    if (!db->databaseConnect())
+        Platform::instance().message(this, QStringLiteral("Can't open database file."));
+}
+
+EditingDialog::~EditingDialog() = default;
+
+QLineEdit *EditingDialog::addField(const char *name, const QRect &rect)
+{
+    auto *field = new QLineEdit(m_panel);
+    field->setObjectName(QString::fromLatin1(name));
+    m_panel->place(field, rect, kTopLeft);
+    // Any change of the text, the program's own included, enables Save; nothing disables it.
+    connect(field, &QLineEdit::textChanged, this, [this] {
+        if (m_pbSave)
+            m_pbSave->setEnabled(true);
+    });
+    return field;
+}
+
+QLabel *EditingDialog::addLabel(const char *name, const QString &text, const QRect &rect,
+                                Qt::Alignment alignment)
+{
+    auto *label = new QLabel(text, m_panel);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    m_panel->place(label, rect, kTopLeft);
+    return label;
+}
+
+QPushButton *EditingDialog::addButton(const char *name, const QString &caption, const QRect &rect)
+{
+    auto *button = new QPushButton(caption, m_panel);
+    button->setObjectName(QString::fromLatin1(name));
+    m_panel->place(button, rect, kTopLeft);
+    return button;
+}
+
+void EditingDialog::addSaveButton(const QRect &rect)
+{
+    m_pbSave = addButton("pbSave", QStringLiteral("Save"), rect);
+    m_pbSave->setDefault(true);
+    m_pbSave->setEnabled(false);
+    connect(m_pbSave, &QPushButton::clicked, this, [this] { pbSave_Action(); });
+}
+
+void EditingDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the focused control leaves alone arrive here: Return presses the default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_pbSave &&
+        m_pbSave->isEnabled()) {
+        m_pbSave->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}

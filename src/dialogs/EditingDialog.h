@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class AnchoredPanel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SqlConnection;
+
+// What the four editing dialogs share: an ordinary window with the edit-only menu bar, controls
+// at fixed places anchored to the top left, a connection of its own, and a Save button that
+// Return presses and that the first change of a text field enables.
+class EditingDialog : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    QPushButton *pbSave() const { return m_pbSave; }
+
+protected:
+    EditingDialog(const QString &title, QSize contentSize);
+    ~EditingDialog() override;
+
+    AnchoredPanel *panel() const { return m_panel; }
+    // A single-line text field whose changes enable Save.
+    QLineEdit *addField(const char *name, const QRect &rect);
+    QLabel *addLabel(const char *name, const QString &text, const QRect &rect,
+                     Qt::Alignment alignment);
+    QPushButton *addButton(const char *name, const QString &caption, const QRect &rect);
+    // Adds Save, disabled, as the default button; clicking it runs pbSave_Action.
+    void addSaveButton(const QRect &rect);
+    virtual void pbSave_Action() = 0;
+
+    void keyPressEvent(QKeyEvent *event) override;
+
+    std::unique_ptr<SqlConnection> db;
+
+private:
+    AnchoredPanel *m_panel = nullptr;
+    QPushButton *m_pbSave = nullptr;
+};

@@ -1,0 +1,80 @@
+#include "NewSite.h"
+
+#include "ColourSwatch.h"
+#include "mainwindow/Main.h"
+#include "platform/Platform.h"
+#include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
+#include "store/SiteRecords.h"
+#include "util/Halo.h"
+#include "util/TextNumber.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+NewSite::NewSite() : SiteDialog({QStringLiteral("Make a New Site"), {539, 241}, 67, 239, 202})
+{
+    QLabel *dragHint = addLabel(
+        "Label2",
+        QStringLiteral(
+            "You can also just drag the site's icon from your browser and drop it onto the list."),
+        {9, 8, 521, 20}, Qt::AlignHCenter);
+    QPalette red = dragHint->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    dragHint->setPalette(red);
+    QLabel *categoryHint = addLabel(
+        "Label3",
+        QStringLiteral("The new site will be added to the category selected on the Main window."),
+        {9, 33, 521, 20}, Qt::AlignHCenter);
+    QPalette black = categoryHint->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    categoryHint->setPalette(black);
+    connect(pbChangeColor(), &QPushButton::clicked, this, &NewSite::pbChangeColor_Action);
+}
+
+void NewSite::pbChangeColor_Action()
+{
+    pickHaloColour();
+}
+
+void NewSite::pbSave_Action()
+{
+    Platform &platform = Platform::instance();
+    const QString url = tfURL()->text();
+    if (url.isEmpty()) {
+        platform.message(this, QStringLiteral("Please enter a URL."));
+        return;
+    }
+    // The site goes to the category the main window shows now; reaching a closed main window
+    // opens a new one.
+    Main *main = SingleInstance<Main>::get();
+    main->show();
+    const QString category = main->selectedCategoryTag();
+    if (category.isEmpty()) {
+        platform.message(this, QStringLiteral("Please select or add a category first."));
+        return;
+    }
+    const QString name = tfName()->text();
+    const QString note = tfNote()->text();
+    const QString halo = code::EncodeHalo(recHalo()->fillColour());
+    const SiteRecords::Insertion added =
+        SiteRecords::insertNew(*db, url,
+                               {{QStringLiteral("Name"), name},
+                                {QStringLiteral("URL"), url},
+                                {QStringLiteral("Halo"), halo},
+                                {QStringLiteral("Notes"), note},
+                                {QStringLiteral("CategoryID"), code::NumericValue(category)}});
+    if (added.outcome == SiteRecords::Insertion::UrlExists) {
+        platform.message(this, QStringLiteral("You have already added this site."));
+        return;
+    }
+    if (added.outcome == SiteRecords::Insertion::Failed) {
+        platform.message(
+            this, QStringLiteral("Someting went wrong. New site not added to database.\n\n") +
+                      db->errorMessage());
+        return;
+    }
+    main->ShowNewSite(SiteRow::fromSite(name, url, {}, note, halo, added.id, 0, 0));
+    close();
+}
