@@ -40,6 +40,8 @@ private Q_SLOTS:
     void addCategoryWithMainClosed();
     void failedSave_data();
     void failedSave();
+    void noDatabaseConnection_data();
+    void noDatabaseConnection();
 
 private:
     QStringList popup() const;
@@ -274,6 +276,32 @@ void TestCategoryDialogs::failedSave()
     QCOMPARE(m_main->pmCategory()->currentIndex(), 0);
     QCOMPARE(TestEnvironment::select("Select * from Category where Name='Locked out'").count(), 0);
     QCOMPARE(TestEnvironment::select("Select * from Category").count(), 5);
+}
+
+void TestCategoryDialogs::noDatabaseConnection_data()
+{
+    failedSave_data();
+}
+
+void TestCategoryDialogs::noDatabaseConnection()
+{
+    QFETCH(bool, edit);
+    const QString file = code::fGlobalDB;
+    code::fGlobalDB = m_env->folder() + "/missing.sqlite";
+    m_platform->expectMessage("Can't open database file.");
+    if (edit)
+        m_platform->expectMessage("Whoops. Something went wrong.");
+    CategoryDialog *dialog = edit ? static_cast<CategoryDialog *>(openEditCategory())
+                                  : static_cast<CategoryDialog *>(openNewCategory());
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(m_platform->messages.size(), edit ? 2 : 1);
+    dialog->tfName()->setText("Offline");
+    m_platform->expectMessageStarting("Couldn't save category. Error: ");
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QCOMPARE(m_platform->messages.size(), edit ? 3 : 2);
+    QVERIFY(dialog->isVisible());
+    code::fGlobalDB = file;
+    QCOMPARE(TestEnvironment::select("Select * from Category where Name='Offline'").count(), 0);
 }
 
 TALLYHAWK_TEST_MAIN(TestCategoryDialogs)

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void doubleClickOpensChangeSite();
     void missingSiteClosesTheDialog();
     void failedEditKeepsTheList();
+    void noDatabaseConnection();
 
 private:
     Main *openFixture();
@@ -608,6 +609,30 @@ void TestSiteDialogs::failedEditKeepsTheList()
     const RecordSet site = TestEnvironment::select("Select * from Site where ID=102");
     QCOMPARE(site.text(0, "Name"), QStringLiteral("Beta"));
     QVERIFY(site.text(0, "Halo").isEmpty());
+}
+
+void TestSiteDialogs::noDatabaseConnection()
+{
+    openFixture();
+    m_main->SiteList()->setSelectedRow(1);
+    const QString file = code::fGlobalDB;
+    code::fGlobalDB = m_env->folder() + "/missing.sqlite";
+    m_platform->expectMessage("Can't open database file.");
+    m_platform->expectMessage("Can't find website record in databse.");
+    m_main->EditSite();
+    QVERIFY(!SingleInstance<EditSite>::existing());
+
+    m_platform->expectMessage("Can't open database file.");
+    NewSite *dialog = openNewSite();
+    QVERIFY(dialog);
+    dialog->tfURL()->setText("offline.example");
+    m_platform->expectMessageStarting("Someting went wrong. New site not added to database.\n\n");
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QCOMPARE(m_platform->messages.size(), 4);
+    QCOMPARE(SingleInstance<NewSite>::existing(), dialog);
+    code::fGlobalDB = file;
+    QCOMPARE(m_main->siteModel()->rowCount(), 2);
+    QCOMPARE(countOf("Select * from Site where URL='offline.example'"), 0);
 }
 
 TALLYHAWK_TEST_MAIN(TestSiteDialogs)
