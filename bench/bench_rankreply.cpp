@@ -1,11 +1,12 @@
 // How long one rank reply can keep the event loop busy, for the worst reply shapes.
 //
-// 1. Reading: for each shape that fits under the size limit, the slowest of several readings
-//    (decoding the page and ReadRankReply) beside the floor, a bare QXmlStreamReader pass over
-//    the same decoded text.
+// 1. Reading: for each shape that fits under the size limit, the median and slowest of several
+//    readings (decoding the page and ReadRankReply) beside the floor: decoding the page and a
+//    bare QXmlStreamReader pass over it, which knows no limits of its own.
 // 2. Update runs: a category whose every site is answered with one shape, below or past the
-//    limit, with the longest stall of the event loop seen during the run, beside a run answered
-//    with the service's ordinary reply.
+//    limit, with the longest stall of the event loop seen during the run (by the clock, which
+//    counts the commit's wait for the disk and other programs, and in processor time), beside a
+//    run answered with the service's ordinary reply.
 
 #include "BenchSupport.h"
 #include "RankReplies.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -92,35 +94,51 @@ QList<Shape> pastLimit()
     };
 }
 
-template <class Work> double slowestMs(Work work)
+struct Timing {
+    double medianMs = 0;
+    double slowestMs = 0;
+};
+
+// The processor time this thread has used, in ms: unlike the clock, it does not count the time
+// other programs on a busy machine take from it.
+double threadCpuMs()
 {
-    double slowest = 0;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+template <class Work> Timing timed(Work work)
+{
+    QList<double> ms;
     for (int i = 0; i < kReadings; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadCpuMs();
         work();
-        slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+        ms << threadCpuMs() - start;
     }
-    return slowest;
+    std::sort(ms.begin(), ms.end());
+    return {ms.at(ms.size() / 2), ms.constLast()};
 }
 
 void readingTable()
 {
-    std::printf("Reading one reply below the %lld-byte limit (slowest of %d):\n",
+    std::printf("Reading one reply below the %lld-byte limit (median and slowest of %d, "
+                "processor ms):\n",
                 code::kMaxRankReplySize, kReadings);
-    std::printf("  %-28s %8s %10s %12s\n", "shape", "bytes", "read ms", "floor ms");
+    std::printf("  %-28s %8s %18s %18s\n", "shape", "bytes", "read", "floor: bare reader");
     qint64 tokens = 0;
     for (const Shape &shape : belowLimit()) {
         qint32 rank = 0;
-        const double read =
-            slowestMs([&] { rank = code::ReadRankReply(QString::fromUtf8(shape.body)); });
-        const double floor = slowestMs([&] {
+        const Timing read =
+            timed([&] { rank = code::ReadRankReply(QString::fromUtf8(shape.body)); });
+        const Timing floor = timed([&] {
             QXmlStreamReader xml(QString::fromUtf8(shape.body));
             for (; !xml.atEnd(); xml.readNext())
                 ++tokens;
         });
-        std::printf("  %-28s %8lld %10.2f %12.2f   rank %d\n", shape.name,
-                    qint64(shape.body.size()), read, floor, rank);
+        std::printf("  %-28s %8lld %8.2f %8.2f   %8.2f %8.2f   rank %d\n", shape.name,
+                    qint64(shape.body.size()), read.medianMs, read.slowestMs, floor.medianMs,
+                    floor.slowestMs, rank);
     }
     std::printf("  (%lld tokens)\n", tokens);
 }
@@ -142,7 +160,8 @@ void addCategory(const QString &file)
 
 struct RunFigures {
     double ms = 0;
-    double longestStallMs = 0;
+    double longestStallMs = 0;    // between two turns of the event loop, by the clock
+    double longestStallCpuMs = 0; // the same, in processor time of this thread
     long peakGrowthKiB = 0;
 };
 
@@ -158,17 +177,22 @@ RunFigures run(ScriptedHttpServer &server, const QByteArray &body)
 
     RunFigures figures;
     QElapsedTimer sinceTick;
+    double tickCpuMs = 0;
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double cpuMs = threadCpuMs();
         figures.longestStallMs = std::max(figures.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+        figures.longestStallCpuMs = std::max(figures.longestStallCpuMs, cpuMs - tickCpuMs);
         sinceTick.start();
+        tickCpuMs = cpuMs;
     });
     const long before = bench::peakKiB();
     QElapsedTimer timer;
     timer.start();
     main->pbUpdate()->click();
     sinceTick.start();
+    tickCpuMs = threadCpuMs();
     probe.start();
     while (!main->SiteList()->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -184,14 +208,15 @@ void runTable(const QString &folder)
     ScriptedHttpServer server;
     Endpoints::setRankService(server.base());
     std::printf("\nUpdate runs of %d sites, each answered with one shape:\n", kSites);
-    std::printf("  %-28s %10s %16s %14s\n", "shape", "run ms", "longest stall ms",
+    std::printf("  %-28s %10s %22s %16s\n", "shape", "run ms", "longest stall ms",
                 "peak growth KiB");
+    std::printf("  %-28s %10s %10s %11s\n", "", "", "clock", "processor");
     const Shape floor = belowLimit().constLast();
     for (const QList<Shape> &shapes : {QList<Shape>{floor}, belowLimit(), pastLimit()}) {
         for (const Shape &shape : shapes) {
             const RunFigures figures = run(server, shape.body);
-            std::printf("  %-28s %10.1f %16.2f %14ld%s\n", shape.name, figures.ms,
-                        figures.longestStallMs, figures.peakGrowthKiB,
+            std::printf("  %-28s %10.1f %10.2f %11.2f %16ld%s\n", shape.name, figures.ms,
+                        figures.longestStallMs, figures.longestStallCpuMs, figures.peakGrowthKiB,
                         shape.body.size() > code::kMaxRankReplySize ? "   (past the limit)" : "");
         }
         std::printf("\n");

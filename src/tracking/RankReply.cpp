@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -38,6 +39,12 @@ bool holdsNoRank(const QString &content)
 // Element depths in a rank reply: the ALEXA document element, its SD children, and theirs.
 enum Depth { kRoot = 1, kSd = 2, kEntry = 3 };
 
+// The reply goes to the reader a piece at a time, and reading stops at any one token (a tag,
+// a comment, a run of text) longer than a rank reply ever holds: the reader's work on a single
+// token can grow faster than the token (a tag with thousands of attributes).
+constexpr qsizetype kPiece = 4096;
+constexpr qint64 kLongestToken = 8192;
+
 } // namespace
 
 namespace code
@@ -47,39 +54,64 @@ qint32 ReadRankReply(const QString &content)
 {
     if (holdsNoRank(content))
         return kNoRank;
-    // One pass over the reply, holding no tree: the time is linear in its size whatever its
-    // shape. Names are compared as written, prefixes and all.
-    QXmlStreamReader xml(content);
-    xml.setNamespaceProcessing(false);
+    QXmlStreamReader xml;
+    xml.setNamespaceProcessing(false); // names are compared as written, prefixes and all
+    qsizetype fed = 0;
+    qint64 tokenEnd = 0;
+    // Gives the reader the next piece, never more than one character past the longest token
+    // from the end of the last one; false when there is nothing more to give.
+    const auto feed = [&] {
+        qsizetype size =
+            std::min({kPiece, content.size() - fed, qsizetype(tokenEnd + kLongestToken + 1 - fed)});
+        if (size <= 0)
+            return false;
+        if (content.at(fed + size - 1).isHighSurrogate() && fed + size < content.size())
+            ++size; // a surrogate pair stays whole
+        xml.addData(content.mid(fed, size));
+        fed += size;
+        return true;
+    };
+
     int depth = 0;
     bool rootIsAlexa = false;
     bool sdSeen = false;
     bool inFirstSd = false;
     std::optional<qint32> rank; // of the last popularity entry of the first SD
-    while (!xml.atEnd()) {
+    for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
+        if (token == QXmlStreamReader::Invalid) {
+            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed())
+                continue;
+            return kNoRank; // not well-formed, cut short, or a token too long
+        }
+        tokenEnd = xml.characterOffset();
+        switch (token) {
+        case QXmlStreamReader::DTD:
+            // Its entities could make a short reply expand without bound; replies have none.
+            return kNoRank;
+        case QXmlStreamReader::EndDocument:
+            return rank.value_or(kNoRank); // no popularity figure: no rank
+        case QXmlStreamReader::EndElement:
             if (depth-- == kSd)
                 inFirstSd = false;
-            continue;
+            break;
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            const QStringView name = xml.qualifiedName();
+            if (depth == kRoot) {
+                rootIsAlexa = name == QLatin1String("ALEXA");
+            } else if (depth == kSd && rootIsAlexa && !sdSeen && name == QLatin1String("SD")) {
+                sdSeen = inFirstSd = true;
+            } else if (depth == kEntry && inFirstSd &&
+                       name.toString().toLower() == QLatin1String("popularity")) {
+                rank = leadingRank(xml.attributes().value(QStringLiteral("TEXT")));
+            }
+            break;
         }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        ++depth;
-        const QStringView name = xml.qualifiedName();
-        if (depth == kRoot) {
-            rootIsAlexa = name == QLatin1String("ALEXA");
-        } else if (depth == kSd && rootIsAlexa && !sdSeen && name == QLatin1String("SD")) {
-            sdSeen = inFirstSd = true;
-        } else if (depth == kEntry && inFirstSd &&
-                   name.toString().toLower() == QLatin1String("popularity")) {
-            rank = leadingRank(xml.attributes().value(QStringLiteral("TEXT")));
+        default:
+            break;
         }
     }
-    // A reply that is not well-formed XML, or holds no popularity figure, holds no rank.
-    if (xml.hasError() || !rank)
-        return kNoRank;
-    return *rank;
 }
 
 } // namespace code

@@ -85,6 +85,34 @@ void TestRankReply::read_data()
         << head + "<SD><POPULARITY TEXT=\"42\"/>" + depth + "</SD></ALEXA>" << 42;
     QTest::newRow("deep nesting left open")
         << head + "<SD><POPULARITY TEXT=\"42\"/>" + QByteArray("<N>").repeated(20000) << none;
+    // Markup no rank reply holds, whose reading cost can outgrow its length.
+    QTest::newRow("document type declaration")
+        << "<!DOCTYPE ALEXA>" + head.mid(head.indexOf("<ALEXA")) +
+               "<SD><POPULARITY TEXT=\"42\"/></SD></ALEXA>"
+        << none;
+    QTest::newRow("entity expansion") << "<!DOCTYPE ALEXA [<!ENTITY e \"" + QByteArray(1000, 'x') +
+                                             "\">]><ALEXA><SD><POPULARITY TEXT=\"42\"/>" +
+                                             QByteArray("&e;").repeated(1000) + "</SD></ALEXA>"
+                                      << none;
+    const auto attributes = [](int size) {
+        QByteArray text;
+        for (int i = 0; text.size() < size; ++i)
+            text += " a" + QByteArray::number(i) + "=\"\"";
+        return text;
+    };
+    QTest::newRow("tag past 8 KiB")
+        << head + "<SD><POPULARITY TEXT=\"42\"" + attributes(9000) + "/></SD></ALEXA>" << none;
+    QTest::newRow("tag under 8 KiB")
+        << head + "<SD><POPULARITY TEXT=\"42\"" + attributes(8000) + "/></SD></ALEXA>" << 42;
+    QTest::newRow("text past 8 KiB")
+        << head + "<SD><POPULARITY TEXT=\"42\"/>" + QByteArray(9000, 't') + "</SD></ALEXA>" << none;
+    // Characters beyond the basic plane arrive whole where the reply is cut into pieces (here
+    // one falls on a piece's edge).
+    const QByteArray clef = "\xF0\x9D\x84\x9E";
+    QTest::newRow("characters beyond the basic plane")
+        << head + "<SD>" + clef.repeated(3000) + "<POPULARITY TEXT=\"42\"/>" + clef.repeated(3000) +
+               "</SD></ALEXA>"
+        << 42;
     QTest::newRow("huge flat SD") << head + "<SD>" +
                                          QByteArray("<REACH RANK=\"5\"/>").repeated(50000) +
                                          "</SD></ALEXA>"
