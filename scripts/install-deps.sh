@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tallyhawk needs, skipping those already present.
+# Installs the Debian 12 packages Tallyhawk needs, skipping those already present; --tests adds
+# what the tests need, --bench what the benchmarks need.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,10 +10,19 @@ PACKAGES=(
     libsqlite3-dev sqlite3
     libpsl-dev publicsuffix
     fonts-dejavu-core
+    libqt6svg6
 )
-if [[ "${1:-}" == "--bench" ]]; then
-    PACKAGES+=(nginx-light wrk)
-fi
+for option in "$@"; do
+    case "$option" in
+    --tests)
+        # A real X server and window manager, and the checkers of an installation.
+        PACKAGES+=(xvfb openbox x11-utils xdotool desktop-file-utils appstream)
+        ;;
+    --bench)
+        PACKAGES+=(nginx-light wrk)
+        ;;
+    esac
+done
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

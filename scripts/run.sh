@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the local rank and chart service on loopback with
-# the demo list, and runs Tallyhawk against it. The service stops when Tallyhawk quits.
+# Installs what is missing, builds, installs Tallyhawk into a program folder of your own and
+# runs it from there together with its local rank and chart service (through the installed
+# tallyhawk-launch, which stops the service when Tallyhawk quits). Tallyhawk keeps its database,
+# Tallyhawk.sqlite, beside the installed program, so rebuilding or cleaning the source tree
+# never touches it. The launcher and icon are registered for your desktop's menu.
 #
 # Settings, from the environment:
+#   TALLYHAWK_PREFIX         the program folder (~/.local/opt/tallyhawk)
 #   TALLYHAWK_SERVICES_PORT  port of the local service (8780)
-#   TALLYHAWK_SERVICES_LIST  top-sites list it answers from (data/demo-top-sites.csv)
+#   TALLYHAWK_SERVICES_LIST  top-sites list it answers from (the demo list)
 set -euo pipefail
 
 # A list given by a relative path is meant from where the script was started, not from the
 # repository root it moves to.
-LIST=${TALLYHAWK_SERVICES_LIST:-}
-if [[ -n "$LIST" && "$LIST" != /* ]]; then
-    LIST="$PWD/$LIST"
+if [[ -n "${TALLYHAWK_SERVICES_LIST:-}" && "$TALLYHAWK_SERVICES_LIST" != /* ]]; then
+    export TALLYHAWK_SERVICES_LIST="$PWD/$TALLYHAWK_SERVICES_LIST"
 fi
 cd "$(dirname "$0")/.."
 
-PORT=${TALLYHAWK_SERVICES_PORT:-8780}
-LIST=${LIST:-data/demo-top-sites.csv}
+PREFIX=${TALLYHAWK_PREFIX:-$HOME/.local/opt/tallyhawk}
 
 # Tallyhawk is a desktop program: without a display Qt would fail deep inside start-up.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
@@ -27,44 +29,28 @@ fi
 
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHAWK_SANITIZE=OFF \
-    -DTALLYHAWK_TESTS=OFF -DTALLYHAWK_BENCH=OFF >/dev/null
+    -DTALLYHAWK_TESTS=OFF -DTALLYHAWK_BENCH=OFF -DCMAKE_INSTALL_PREFIX="$PREFIX" >/dev/null
 cmake --build build -j"$(nproc)"
+cmake --install build --prefix "$PREFIX" >/dev/null
 
-# The service logs to this terminal for as long as it runs: what it loaded, and later any
-# reload of a changed list or why one failed.
-build/bin/tallyhawk-services --list "$LIST" --port "$PORT" --bind 127.0.0.1 &
-service_pid=$!
-stop_service() {
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-}
-trap stop_service EXIT
-trap 'exit 130' INT TERM HUP
-
-# Waits until the service answers a rank request, or gives up when it has quit.
-service_answers() {
-    local status=""
-    { exec 3<>"/dev/tcp/127.0.0.1/$PORT"; } 2>/dev/null || return 1
-    printf 'GET /data?cli=10&url=example.com HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >&3
-    IFS= read -r -t 2 status <&3 || true
-    exec 3<&-
-    [[ "$status" == "HTTP/1.1 200"* ]]
-}
-for _ in $(seq 1 100); do
-    if ! kill -0 "$service_pid" 2>/dev/null; then
-        echo "run.sh: tallyhawk-services did not start (its message is above)" >&2
-        exit 1
-    fi
-    service_answers && break
-    sleep 0.1
-done
-if ! service_answers; then
-    echo "run.sh: tallyhawk-services does not answer on 127.0.0.1:$PORT" >&2
-    exit 1
+# Earlier versions of this script kept the database in build/bin/: the first run from the
+# program folder carries that history over (build/bin/ keeps its copy).
+if [[ -f build/bin/Tallyhawk.sqlite && ! -e "$PREFIX/bin/Tallyhawk.sqlite" ]]; then
+    cp -p build/bin/Tallyhawk.sqlite "$PREFIX/bin/Tallyhawk.sqlite"
+    echo "run.sh: copied build/bin/Tallyhawk.sqlite to $PREFIX/bin/"
 fi
 
-endpoint="http://127.0.0.1:$PORT"
-TALLYHAWK_RANK_SERVICE="$endpoint" \
-    TALLYHAWK_CHART_SERVICE="$endpoint" \
-    TALLYHAWK_SITEINFO_SERVICE="$endpoint" \
-    build/bin/tallyhawk "$@"
+# The desktop's menu finds the launcher and its icon in the user's own data folder.
+data_home=${XDG_DATA_HOME:-$HOME/.local/share}
+for desktop in "$PREFIX"/share/applications/*.desktop; do
+    install -D -m 644 "$desktop" "$data_home/applications/$(basename "$desktop")"
+done
+for icon in "$PREFIX"/share/icons/hicolor/scalable/apps/*.svg; do
+    install -D -m 644 "$icon" "$data_home/icons/hicolor/scalable/apps/$(basename "$icon")"
+done
+if command -v update-desktop-database >/dev/null; then
+    update-desktop-database -q "$data_home/applications" || true
+fi
+
+echo "run.sh: Tallyhawk is installed in $PREFIX; its database is $PREFIX/bin/Tallyhawk.sqlite"
+exec "$PREFIX/bin/tallyhawk-launch" "$@"

@@ -11,6 +11,8 @@
 #include "platform/SingleInstance.h"
 #include "store/TrackerDatabase.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QUrl>
 
 App::App(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(folder))
@@ -25,6 +27,14 @@ App::App(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(
 App::~App()
 {
     MenuBar::setApplicationHandler(nullptr);
+}
+
+void App::identify()
+{
+    QApplication::setApplicationName(QStringLiteral("Tallyhawk"));
+    QApplication::setApplicationVersion(QStringLiteral(TALLYHAWK_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TALLYHAWK_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" TALLYHAWK_APP_ID ".svg")));
 }
 
 void App::Event_Open()

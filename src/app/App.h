@@ -20,6 +20,10 @@ public:
     explicit App(QString folder, QObject *parent = nullptr);
     ~App() override;
 
+    // Gives the running program its name, version, icon and the name of its desktop file, by
+    // which a desktop groups its windows under the launcher.
+    static void identify();
+
     // Opens or creates the database and shows the main window, or quits with a message.
     void Event_Open();
 

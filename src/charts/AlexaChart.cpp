@@ -11,6 +11,8 @@ AlexaChart::AlexaChart(const QImage &picture, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(kSize);
+    // A chart has no menu bar: left open alone it would keep a program nobody can reach.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     // The canvas shows the picture at its top left and draws nothing else.
     m_cvChart->setObjectName(QStringLiteral("cvChart"));

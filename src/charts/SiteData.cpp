@@ -3,10 +3,13 @@
 #include "SiteDataModel.h"
 #include "menus/WindowPlacement.h"
 #include "platform/RecordSet.h"
+#include "util/ColumnWidth.h"
+#include "util/DateStamp.h"
 #include "util/NumberFormat.h"
 #include "util/TextNumber.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -17,11 +20,13 @@ SiteData::SiteData(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     resize(kDesignSize);
+    // The window has no menu bar: left open alone it would keep a program nobody can reach.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     // The list keeps its distance to all four edges as the window is resized.
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->setContentsMargins(20, 14, kDesignSize.width() - 20 - 200,
+    layout->setContentsMargins(20, 14, kDesignSize.width() - 20 - kListWidth,
                                kDesignSize.height() - 14 - 366);
     layout->addWidget(m_siteList);
 
@@ -61,6 +66,30 @@ void SiteData::Event_Open()
     header->resizeSection(SiteDataModel::kRankDisplay, 90);
     m_model->setColumnAlignment(SiteDataModel::kDate, Qt::AlignHCenter);
     m_model->setColumnAlignment(SiteDataModel::kRankDisplay, Qt::AlignHCenter);
+    fitColumns();
+}
+
+namespace
+{
+// The no-rank value, the longest rank a Log row can hold.
+constexpr double kWidestRank = 999999999;
+} // namespace
+
+void SiteData::fitColumns()
+{
+    // The design's widths were for another font: no heading, date or rank may be cut in this
+    // one, and the window grows by what the wider columns need.
+    const QFontMetrics metrics = m_siteList->fontMetrics();
+    code::WidenColumnsToFit(*m_siteList,
+                            {{SiteDataModel::kDate,
+                              {code::WidestDigits(code::DateStampOf(QDate(2000, 1, 1)), metrics)}},
+                             {SiteDataModel::kRankDisplay,
+                              {code::WidestDigits(code::FormatRank(kWidestRank), metrics)}}});
+    const int needed = m_siteList->header()->length() +
+                       m_siteList->verticalScrollBar()->sizeHint().width() +
+                       2 * m_siteList->frameWidth();
+    if (needed > kListWidth)
+        resize(width() + needed - kListWidth, height());
 }
 
 SiteData *SiteData::open(const QString &siteName, const RecordSet &log)

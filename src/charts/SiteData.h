@@ -14,6 +14,7 @@ class SiteData : public QWidget
 
 public:
     static constexpr QSize kDesignSize{240, 400};
+    static constexpr int kListWidth = 200;
 
     explicit SiteData(QWidget *parent = nullptr);
 
@@ -29,6 +30,7 @@ public:
 
 private:
     void Event_Open();
+    void fitColumns();
     void fill(const RecordSet &log);
 
     SiteDataModel *m_model;

@@ -7,6 +7,7 @@
 #include "SiteAddress.h"
 #include "SiteListModel.h"
 #include "SiteListView.h"
+#include "UpdateButtonTip.h"
 #include "app/Code.h"
 #include "charts/AlexaChart.h"
 #include "charts/ChartReply.h"
@@ -32,19 +33,43 @@
 #include "tracking/RankLog.h"
 #include "tracking/RankReply.h"
 #include "tracking/RankRequest.h"
+#include "util/ColumnWidth.h"
 #include "util/DateStamp.h"
+#include "util/NumberFormat.h"
 #include "util/TextNumber.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace
 {
 constexpr QSize kDesignSize(907, 400);
 constexpr QSize kMinimumSize(907, 200);
+
+// The widest texts the rank, change and date columns hold, in the list's font.
+QHash<int, QStringList> WidestCells(const QFontMetrics &metrics)
+{
+    return {
+        {code::kRankDisplay, {code::WidestDigits(code::FormatRank(code::kNoRank), metrics)}},
+        {code::kDeltaDisplay, {code::WidestDigits(code::FormatChange(-code::kNoRank), metrics)}},
+        {code::kLastUpdate, {code::WidestDigits(code::DateStampOf(QDate(2000, 1, 1)), metrics)}}};
+}
+
+// The available areas of the screens, the primary screen's first.
+QList<QRect> ScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
 } // namespace
 
 Main::Main(QWidget *parent) : QMainWindow(parent)
@@ -66,7 +91,13 @@ void Main::CreateControls()
 
     m_panel = new AnchoredPanel(kDesignSize, this);
     setCentralWidget(m_panel);
-    resize(kDesignSize.width(), kDesignSize.height() + m_menuBar->sizeHint().height());
+    // The status bar lies below the design's content area, which keeps its size.
+    m_stStatus = new QLabel(this);
+    m_stStatus->setObjectName(QStringLiteral("stStatus"));
+    m_stStatus->setAccessibleName(QStringLiteral("Update progress"));
+    statusBar()->addWidget(m_stStatus, 1);
+    resize(kDesignSize.width(), kDesignSize.height() + m_menuBar->sizeHint().height() +
+                                    statusBar()->sizeHint().height());
 
     m_pmCategory = new QComboBox(m_panel);
     m_pmCategory->setObjectName(QStringLiteral("pmCategory"));
@@ -87,6 +118,8 @@ void Main::CreateControls()
     };
     m_pbUpdate = button("pbUpdate", QStringLiteral("Update"), {190, 14, 80, 22},
                         Qt::AlignLeft | Qt::AlignTop, {});
+    m_pbUpdate->setShortcut(Qt::Key_F5);           // a button takes its shortcut only while enabled
+    new UpdateButtonTip(m_pbUpdate, m_pmCategory); // child of the button
     m_pbGraph =
         button("pbGraph", QStringLiteral("Graph"), {608, 14, 88, 22}, Qt::AlignRight | Qt::AlignTop,
                QStringLiteral("Graph the rank trend for the selected website."));
@@ -147,6 +180,8 @@ void Main::Event_Open()
                           QStringLiteral("Alexa Rank"), QStringLiteral("Change"),
                           QStringLiteral("Last Update"), QStringLiteral("Notes")});
     m_siteList->setColumnWidths(QStringLiteral("175,225,75,75,75,*"));
+    // The design's widths were for another font: no heading or cell text may be cut in this one.
+    code::WidenColumnsToFit(*m_siteList, WidestCells(m_siteList->fontMetrics()));
     m_model->setColumnAlignment(code::kSiteName, Qt::AlignLeft);
     m_model->setColumnAlignment(code::kSiteURL, Qt::AlignLeft);
     m_model->setColumnAlignment(code::kRankDisplay, Qt::AlignRight);
@@ -171,7 +206,7 @@ void Main::Event_Open()
             m_pmCategory->setCurrentIndex(0);
     }
     if (code::FirstRun)
-        SingleInstance<Hint1>::get()->show();
+        SingleInstance<Hint1>::get()->showAbove(this);
 }
 
 void Main::restoreGeometryFromSettings()
@@ -183,7 +218,10 @@ void Main::restoreGeometryFromSettings()
     const qint64 left = settings->integer(0, QStringLiteral("MainLeft"));
     const qint64 height = settings->integer(0, QStringLiteral("MainHeight"));
     const qint64 width = settings->integer(0, QStringLiteral("MainWidth"));
-    setGeometry(code::RestoredMainGeometry(top, left, height, width, kMinimumSize));
+    // Screens change between runs: the window opens where it can be seen.
+    setGeometry(
+        code::FitOnScreen(code::RestoredMainGeometry(top, left, height, width, kMinimumSize),
+                          ScreenAreas(), kMinimumSize));
 }
 
 void Main::closeEvent(QCloseEvent *event)
@@ -283,6 +321,9 @@ void Main::EnableWindow()
 {
     m_pmCategory->setEnabled(true);
     m_siteList->setEnabled(true);
+    // Every request ends here: the status tells how the run or update ended.
+    if (const QString ended = m_status.ended(); !ended.isEmpty())
+        m_stStatus->setText(ended);
 }
 
 void Main::SiteList_Open()
@@ -368,7 +409,7 @@ void Main::pbUpdate_Action()
     }
     StartUpdateProcess();
     if (code::FirstRun)
-        code::AdvanceHints();
+        code::AdvanceHints(this);
 }
 
 void Main::StartUpdateProcess()
@@ -384,6 +425,10 @@ void Main::StartUpdateProcess()
 void Main::sendRankRequest(int row)
 {
     m_requestedSiteId = m_model->cell(row, code::kSiteID);
+    QString site = m_model->cell(row, code::kSiteName);
+    if (site.isEmpty())
+        site = m_model->cell(row, code::kSiteURL);
+    m_stStatus->setText(m_status.fetching(UpdateOne, row, m_model->rowCount(), site));
     m_alexaAPI->get(code::RankRequestUrl(m_model->cell(row, code::kSiteURL)));
 }
 
@@ -398,6 +443,7 @@ void Main::rankReceived(qint32 rank)
     // dropped rather than written to another site.
     const int row = m_siteList->selectedRow();
     if (row < 0 || m_model->cell(row, code::kSiteID) != m_requestedSiteId) {
+        m_status.setStopReason(QStringLiteral("it is no longer in the list"));
         EnableWindow();
         return;
     }
@@ -411,10 +457,12 @@ void Main::rankReceived(qint32 rank)
     if (!SaveRank(row)) {
         // The row shows again what the database holds, and the run stops at it.
         m_model->editRow(row, [&](SiteRow &site) { site = before; });
+        m_status.setStopReason(QStringLiteral("its rank could not be saved"));
         EnableWindow();
         reportSaveFailure(before.cell(code::kSiteURL));
         return;
     }
+    m_status.ranked(rank != code::kNoRank);
     if (UpdateOne) {
         EnableWindow();
         return;
@@ -448,6 +496,7 @@ void Main::AlexaAPI_Failed(const QString &url, const QString &error)
     Platform::instance().message(this, QStringLiteral("Couldn't get the rank of %1 from the rank "
                                                       "service.\n\n%2")
                                            .arg(site, error));
+    m_status.setStopReason(QStringLiteral("no reply from the rank service"));
     EnableWindow();
 }
 
@@ -487,6 +536,8 @@ bool Main::SaveCategoryDate()
     const bool saved = RankLog::SaveCategoryDate(*db, selectedCategoryTag());
     if (saved && !UpdateOne)
         m_pbUpdate->setEnabled(false);
+    if (!saved)
+        m_status.setStopReason(QStringLiteral("the category's date could not be saved"));
     EnableWindow();
     return saved;
 }

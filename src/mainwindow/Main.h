@@ -2,6 +2,7 @@
 
 #include "SiteRow.h"
 #include "menus/MenuHandler.h"
+#include "tracking/UpdateStatus.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -14,6 +15,7 @@ class AnchoredPanel;
 class HttpClient;
 class MenuBar;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class SiteListModel;
 class SiteListView;
@@ -118,6 +120,8 @@ private:
     SiteListModel *m_model = nullptr;
     SiteListView *m_siteList = nullptr;
     MenuBar *m_menuBar = nullptr;
+    QLabel *m_stStatus = nullptr; // the status bar's text
+    UpdateStatus m_status;
     HttpClient *m_alexaAPI = nullptr;
     HttpClient *m_fetchChart = nullptr;
     QString m_requestedSiteId; // the site whose rank request is in flight

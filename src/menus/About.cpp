@@ -13,6 +13,8 @@ About::About(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(428, 260);
+    // About has no menu bar: left open alone it would keep a program nobody can reach.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     m_staticText5 = addLabel(new QLabel(QStringLiteral("Tallyhawk"), this), 14, 39, 24);
     m_staticText5->setObjectName(QStringLiteral("StaticText5"));
@@ -20,9 +22,8 @@ About::About(QWidget *parent) : QWidget(parent, Qt::Window)
     addLabel(m_staticText2, 157, 31, 12);
     m_staticText2->setObjectName(QStringLiteral("StaticText2"));
     m_staticText2->setAccessibleName(QStringLiteral("Tallyhawk home page"));
-    QPalette linkColour = m_staticText2->palette();
-    linkColour.setColor(QPalette::WindowText, QColor(10, 26, 255));
-    m_staticText2->setPalette(linkColour);
+    // The palette's link colour stays readable on a dark palette too, and follows a change of it.
+    m_staticText2->setForegroundRole(QPalette::Link);
     m_stVersion = addLabel(new QLabel(QStringLiteral("Version"), this), 198, 15, 10);
     m_stVersion->setObjectName(QStringLiteral("stVersion"));
     connect(m_staticText2, &LinkLabel::activated, this, &About::StaticText2_MouseUp);
@@ -38,9 +39,6 @@ QLabel *About::addLabel(QLabel *label, int top, int height, int points)
     QFont font(QStringLiteral("Geneva"));
     font.setPointSize(points);
     label->setFont(font);
-    QPalette black = label->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(black);
     return label;
 }
 

@@ -2,43 +2,60 @@
 
 #include "WindowPlacement.h"
 
-#include <QApplication>
+#include <QEvent>
 #include <QLabel>
-#include <QMainWindow>
-#include <QWindow>
 
 HintWindow::HintWindow(const QString &title, const QString &text, QSize content, QSize labelSize)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setWindowTitle(title);
+    // A hint left open never keeps the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(content);
     m_label1 = new QLabel(text, this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(QRect(QPoint(20, 14), labelSize));
     m_label1->setWordWrap(true);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette black = m_label1->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    m_label1->setPalette(black);
     centerOnMainScreen(this);
 }
 
-void HintWindow::showEvent(QShowEvent *event)
+void HintWindow::showAbove(QWidget *window)
 {
-    QWidget::showEvent(event);
-    // A hint floats above the program's main window, not above every program; the window
-    // system keeps a tool window in front of the window it is transient for.
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        // A main window still opening counts; one that was closed does not.
-        const bool closed =
-            window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        if (qobject_cast<QMainWindow *>(window) && !closed && windowHandle()) {
-            window->winId(); // makes its native window if it has none yet
-            windowHandle()->setTransientParent(window->windowHandle());
-            break;
+    if (parentWidget() != window) {
+        // The parent must be set before the hint's native window is made: Qt then makes the
+        // hint transient for the main window from its first showing, which is when a window
+        // manager decides to keep it above that window.
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
+        setParent(window, windowFlags());
+        window->installEventFilter(this);
+        centerOnMainScreen(this);
+    }
+    if (window->isVisible()) {
+        show();
+        raise();
+    } else {
+        m_waitingForParent = true;
+    }
+}
+
+bool HintWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Show && m_waitingForParent) {
+            m_waitingForParent = false;
+            // The main window is put on the screen after its show event: showing the hint
+            // after that keeps it on top without a window manager too.
+            QMetaObject::invokeMethod(this, &QWidget::show, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide && !parentWidget()->isVisible()) {
+            // The main window was closed, not minimised: its hint goes with it.
+            m_waitingForParent = false;
+            close();
         }
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HintWindow::addHeight(int pixels)

@@ -9,17 +9,17 @@
 namespace code
 {
 
-void AdvanceHints()
+void AdvanceHints(QWidget *mainWindow)
 {
     ++HintCounter;
     if (HintCounter == 2) {
         if (Hint1Open)
             SingleInstance<Hint1>::get()->close();
-        SingleInstance<Hint2>::get()->show();
+        SingleInstance<Hint2>::get()->showAbove(mainWindow);
     } else if (HintCounter == 3) {
         if (Hint2Open)
             SingleInstance<Hint2>::get()->close();
-        SingleInstance<Hint3>::get()->show();
+        SingleInstance<Hint3>::get()->showAbove(mainWindow);
     }
 }
 

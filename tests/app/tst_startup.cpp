@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QTest>
 
 class TestStartup : public QObject
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void reopenedMainWindowComesBackWhereItWas();
     void preferencesAndHomePage();
     void aboutIsSingleInstance();
+    void identity();
 
 private:
     ScriptedPlatform *m_platform = nullptr;
@@ -45,7 +47,9 @@ void TestStartup::firstLaunch()
     Main *main = SingleInstance<Main>::existing();
     QVERIFY(main && main->isVisible());
     QVERIFY(code::MainOpen);
-    QVERIFY(SingleInstance<Hint1>::existing() && SingleInstance<Hint1>::existing()->isVisible());
+    // The hint shows right after the main window, in front of it.
+    QVERIFY(SingleInstance<Hint1>::existing());
+    QTRY_VERIFY(SingleInstance<Hint1>::existing()->isVisible());
     QVERIFY(code::Hint1Open);
     QVERIFY(!m_platform->quitStatus);
 }
@@ -149,5 +153,20 @@ void TestStartup::aboutIsSingleInstance()
     QCOMPARE(SingleInstance<About>::existing(), about);
 }
 
-TALLYHAWK_TEST_MAIN(TestStartup)
+void TestStartup::identity()
+{
+    App::identify();
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tallyhawk"));
+    // The desktop groups the program's windows under the launcher installed with this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(TALLYHAWK_APP_ID));
+    TestEnvironment env;
+    env.createDatabase();
+    Main *main = SingleInstance<Main>::get();
+    // The window shows the launcher's icon, drawn from its picture.
+    QVERIFY(!main->windowIcon().pixmap(48).isNull());
+    QCOMPARE(main->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+// Large enough for every window design at its saved size.
+TALLYHAWK_TEST_MAIN_ON_SCREEN(TestStartup, 1920, 1200)
 #include "tst_startup.moc"

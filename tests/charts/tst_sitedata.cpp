@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void sorting();
     void twoCommandsOpenTwoWindows();
     void nothingLogged();
+    void noHeadingOrCellCut();
 
 private:
     SiteData *viewData(const char *siteId);
@@ -93,16 +95,19 @@ void TestSiteData::rowsInLoggingOrder()
     SiteData *window = viewData(HistoryFixture::kYearEnd);
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Year End"));
-    QCOMPARE(window->size(), QSize(240, 400));
-    QCOMPARE(window->SiteList()->geometry(), QRect(20, 14, 200, 366));
-    window->resize(300, 500);
-    QTRY_COMPARE(window->SiteList()->geometry(), QRect(20, 14, 260, 466));
+    // The design's 240 by 400, wider by what the columns need in this font (noHeadingOrCellCut).
+    const int wider = window->width() - 240;
+    QVERIFY(wider >= 0);
+    QCOMPARE(window->height(), 400);
+    QCOMPARE(window->SiteList()->geometry(), QRect(20, 14, 200 + wider, 366));
+    window->resize(300 + wider, 500);
+    QTRY_COMPARE(window->SiteList()->geometry(), QRect(20, 14, 260 + wider, 466));
 
     const SiteDataModel *model = window->model();
     QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Date");
     QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Alexa Rank");
     for (int section : {0, 1}) {
-        QCOMPARE(window->SiteList()->header()->sectionSize(section), 90);
+        QVERIFY(window->SiteList()->header()->sectionSize(section) >= 90);
         QCOMPARE(window->SiteList()->header()->sectionResizeMode(section), QHeaderView::Fixed);
         QCOMPARE(model->index(0, section).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
                  Qt::AlignHCenter | Qt::AlignVCenter);
@@ -174,6 +179,27 @@ void TestSiteData::nothingLogged()
     QVERIFY(!viewData(HistoryFixture::kNever));
     QCOMPARE(m_platform->messages.size(), 1);
     QVERIFY(dataWindows().isEmpty());
+}
+
+void TestSiteData::noHeadingOrCellCut()
+{
+    TestEnvironment::execute({"Insert into Log (LogDate, Rank, MyDelta, SiteID) values "
+                              "('2028-08-28', 999999999, 0, 104)"});
+    SiteData *window = viewData(HistoryFixture::kOnce);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(column(window, SiteDataModel::kRankDisplay).constLast(),
+             QStringLiteral("999,999,999"));
+    QHeaderView *header = window->SiteList()->header();
+    const auto *view = static_cast<const QAbstractItemView *>(window->SiteList());
+    for (int column : {SiteDataModel::kDate, SiteDataModel::kRankDisplay}) {
+        // Whichever column is sorted shows the indicator beside its heading.
+        header->setSortIndicator(column, Qt::AscendingOrder);
+        QVERIFY(header->sectionSizeHint(column) <= header->sectionSize(column));
+        QVERIFY(view->sizeHintForColumn(column) <= header->sectionSize(column));
+    }
+    // The window is wide enough for both columns beside the scroll bar.
+    QVERIFY(header->length() <= window->SiteList()->viewport()->width());
 }
 
 TALLYHAWK_TEST_MAIN(TestSiteData)

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "app/Code.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/MainGeometry.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
 #include "menus/Hint1.h"
@@ -12,7 +13,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 class TestMainWindow : public QObject
@@ -25,6 +29,8 @@ private Q_SLOTS:
     void design();
     void placement_data();
     void placement();
+    void fitOnScreen_data();
+    void fitOnScreen();
     void closeSaves_data();
     void closeSaves();
     void categoriesInByteOrder();
@@ -34,6 +40,10 @@ private Q_SLOTS:
     void emptyDatabase();
     void failedConnectionLeavesEmptyWindow();
     void disableAndEnable();
+    void statusBarBelowTheDesign();
+    void updateButtonTip();
+    void f5PressesUpdate();
+    void noHeadingOrCellCut();
 
 private:
     ScriptedPlatform *m_platform = nullptr;
@@ -97,8 +107,8 @@ void TestMainWindow::placement_data()
     QTest::newRow("zero top and left") << 0 << 0 << 600 << 915 << QRect(0, 70, 915, 600);
     QTest::newRow("negative") << -3 << -5 << 600 << 915 << QRect(50, 70, 915, 600);
     QTest::newRow("too small") << 100 << 100 << 150 << 800 << QRect(100, 100, 907, 200);
-    QTest::newRow("off every screen")
-        << 5000 << 9000 << 300 << 1000 << QRect(9000, 5000, 1000, 300);
+    // The test's screen is 1920 by 1200.
+    QTest::newRow("off the screen") << 5000 << 9000 << 300 << 1000 << QRect(920, 900, 1000, 300);
 }
 
 void TestMainWindow::placement()
@@ -118,6 +128,46 @@ void TestMainWindow::placement()
              .arg(width)});
     Main *main = SingleInstance<Main>::get();
     QCOMPARE(main->geometry(), geometry);
+}
+
+void TestMainWindow::fitOnScreen_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<QRect>("restored");
+    // A screen of 1280 by 800 with a panel along its top.
+    const QList<QRect> screen{QRect(0, 30, 1280, 770)};
+    QTest::newRow("inside") << QRect(100, 100, 915, 600) << screen << QRect(100, 100, 915, 600);
+    QTest::newRow("partly off to the right")
+        << QRect(600, 100, 915, 600) << screen << QRect(365, 100, 915, 600);
+    QTest::newRow("partly off below")
+        << QRect(100, 500, 915, 600) << screen << QRect(100, 200, 915, 600);
+    QTest::newRow("under the panel")
+        << QRect(100, 10, 915, 600) << screen << QRect(100, 30, 915, 600);
+    QTest::newRow("wholly off") << QRect(9000, 5000, 1000, 300) << screen
+                                << QRect(280, 500, 1000, 300);
+    QTest::newRow("larger than the screen")
+        << QRect(50, 70, 2000, 1200) << screen << QRect(0, 30, 1280, 770);
+    // 1280 by 1024 at scale 2: narrower than the window's minimum width, which it keeps.
+    QTest::newRow("screen below the minimum")
+        << QRect(100, 100, 915, 600) << QList<QRect>{QRect(0, 0, 640, 512)}
+        << QRect(0, 0, 907, 512);
+    const QList<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    QTest::newRow("on the second screen")
+        << QRect(1500, 100, 915, 600) << two << QRect(1500, 100, 915, 600);
+    QTest::newRow("mostly on the second screen")
+        << QRect(1000, 100, 915, 600) << two << QRect(1280, 100, 915, 600);
+    QTest::newRow("second screen unplugged")
+        << QRect(2500, 100, 915, 600) << QList<QRect>{two.constFirst()}
+        << QRect(365, 100, 915, 600);
+}
+
+void TestMainWindow::fitOnScreen()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QList<QRect>, areas);
+    QFETCH(QRect, restored);
+    QCOMPARE(code::FitOnScreen(saved, areas, QSize(907, 200)), restored);
 }
 
 void TestMainWindow::closeSaves_data()
@@ -245,5 +295,93 @@ void TestMainWindow::disableAndEnable()
     QVERIFY(main->SiteList()->isEnabled());
 }
 
-TALLYHAWK_TEST_MAIN(TestMainWindow)
+void TestMainWindow::statusBarBelowTheDesign()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    Main *main = SingleInstance<Main>::get();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    // The status bar lies below the content area, outside the design.
+    QVERIFY(main->statusBar()->isVisible());
+    QCOMPARE(main->statusBar()->geometry().top(), main->centralWidget()->geometry().bottom() + 1);
+    auto *status = main->statusBar()->findChild<QLabel *>("stStatus");
+    QVERIFY(status);
+    QVERIFY(!status->accessibleName().isEmpty());
+}
+
+void TestMainWindow::updateButtonTip()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    TestEnvironment::execute({"Update Category Set LastUpdate='2013-03-05' where ID=2"});
+    Main *main = SingleInstance<Main>::get();
+    QVERIFY(!main->pbUpdate()->isEnabled());
+    QCOMPARE(main->pbUpdate()->toolTip(),
+             QStringLiteral("Updated today; available again tomorrow"));
+    main->pmCategory()->setCurrentIndex(1);
+    QVERIFY(main->pbUpdate()->isEnabled());
+    QCOMPARE(main->pbUpdate()->toolTip(),
+             QStringLiteral("Fetch today's rank of every website in this category (F5)"));
+
+    TestEnvironment::execute({"Delete from Site", "Delete from Category"});
+    TestEnvironment::closeAllWindows();
+    main = SingleInstance<Main>::get();
+    QVERIFY(!main->pbUpdate()->isEnabled());
+    QCOMPARE(main->pbUpdate()->toolTip(), QStringLiteral("There is no category to update"));
+}
+
+void TestMainWindow::f5PressesUpdate()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    TestEnvironment::execute({"Delete from Site"});
+    Main *main = SingleInstance<Main>::get();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QVERIFY(main->pbUpdate()->isEnabled());
+    // The list has the focus, as it would after a click on a row.
+    main->SiteList()->setFocus();
+    m_platform->expectMessage("No sites to update. Please add some.");
+    QTest::keyClick(main, Qt::Key_F5);
+    // The shortcut presses the button as a click would, which takes a moment to show.
+    QTRY_COMPARE(m_platform->messages, QStringList{"No sites to update. Please add some."});
+    main->pbUpdate()->setEnabled(false);
+    QTest::keyClick(main, Qt::Key_F5);
+    QTest::qWait(300);
+    QCOMPARE(m_platform->messages.size(), 1);
+}
+
+void TestMainWindow::noHeadingOrCellCut()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    // The widest texts each column holds: a date stamp, the no-rank value, the largest fall.
+    const QString site = "(select min(ID) from Site where CategoryID=2)";
+    TestEnvironment::execute(
+        {"Update Site Set LastUpdate='2028-08-28' where ID=" + site,
+         "Insert into Log (LogDate, Rank, MyDelta, SiteID) select '2028-08-28', 999999999, "
+         "-999999998, " +
+             site});
+    Main *main = SingleInstance<Main>::get();
+    QCOMPARE(main->pmCategory()->currentData().toString(), QStringLiteral("2"));
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const int row = main->siteModel()->rowCount() - 1; // sorted by rank, the no-rank site last
+    QCOMPARE(main->siteModel()->cell(row, code::kRankDisplay), QStringLiteral("999,999,999"));
+    QCOMPARE(main->siteModel()->cell(row, code::kLastUpdate), QStringLiteral("2028-08-28"));
+    QHeaderView *header = main->SiteList()->header();
+    for (int column = code::kSiteName; column < code::kNotes; ++column) {
+        // Whichever column is sorted shows the indicator beside its heading.
+        header->setSortIndicator(column, Qt::AscendingOrder);
+        QVERIFY2(header->sectionSizeHint(column) <= header->sectionSize(column),
+                 qPrintable(QString::number(column)));
+        const auto *view = static_cast<const QAbstractItemView *>(main->SiteList());
+        QVERIFY2(view->sizeHintForColumn(column) <= header->sectionSize(column),
+                 qPrintable(QString::number(column)));
+    }
+}
+
+// Large enough for every window design at its saved size.
+TALLYHAWK_TEST_MAIN_ON_SCREEN(TestMainWindow, 1920, 1200)
 #include "tst_mainwindow.moc"

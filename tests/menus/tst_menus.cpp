@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 class TestMenus : public QObject
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void firstRunHints();
     void closedHintIsNotClosedAgain();
     void laterRunShowsNoHint();
+    void textsFollowThePalette();
+    void programEndsWithItsLastMainWindow();
 
 private:
     ScriptedPlatform *m_platform = nullptr;
@@ -186,7 +189,7 @@ void TestMenus::aboutWindow()
     QCOMPARE(about->versionLabel()->text(), QStringLiteral("Version: " TALLYHAWK_VERSION));
     QCOMPARE(about->linkLabel()->text(), code::kHomePage);
     QCOMPARE(about->linkLabel()->geometry(), QRect(9, 157, 400, 31));
-    QCOMPARE(about->linkLabel()->palette().color(QPalette::WindowText), QColor(10, 26, 255));
+    QCOMPARE(about->linkLabel()->foregroundRole(), QPalette::Link);
     QCOMPARE(about->findChild<QLabel *>("StaticText5")->font().pointSize(), 24);
     QVERIFY(!about->linkLabel()->accessibleName().isEmpty());
 }
@@ -254,34 +257,40 @@ void TestMenus::firstRunHints()
     app.Event_Open();
     QVERIFY(code::FirstRun);
     QVERIFY(code::Hint1Open);
-    QVERIFY(SingleInstance<Hint1>::existing()->isVisible());
-    // The hint floats above the main window.
+    // The hint shows once the main window is on the screen, floating above it.
+    Main *main = SingleInstance<Main>::existing();
+    QTRY_VERIFY(SingleInstance<Hint1>::existing()->isVisible());
     QCOMPARE(SingleInstance<Hint1>::existing()->windowHandle()->transientParent(),
-             SingleInstance<Main>::existing()->windowHandle());
+             main->windowHandle());
 
-    code::AdvanceHints();
+    code::AdvanceHints(main);
     QCOMPARE(code::HintCounter, 2);
     QVERIFY(!code::Hint1Open);
     QVERIFY(!SingleInstance<Hint1>::existing());
     QVERIFY(code::Hint2Open);
     QCOMPARE(SingleInstance<Hint2>::existing()->height(), 109);
+    QVERIFY(SingleInstance<Hint2>::existing()->isVisible());
+    QCOMPARE(SingleInstance<Hint2>::existing()->windowHandle()->transientParent(),
+             main->windowHandle());
 
-    code::AdvanceHints();
+    code::AdvanceHints(main);
     QVERIFY(!code::Hint2Open);
     QVERIFY(!SingleInstance<Hint2>::existing());
     QVERIFY(SingleInstance<Hint3>::existing()->isVisible());
     QCOMPARE(SingleInstance<Hint3>::existing()->height(), 143);
 
-    code::AdvanceHints();
+    code::AdvanceHints(main);
     QCOMPARE(code::HintCounter, 4);
     QVERIFY(SingleInstance<Hint3>::existing()->isVisible());
     QVERIFY(!SingleInstance<Hint2>::existing());
 
-    // The main window reopened during a first run shows Hint1 again.
+    // The hints go with the main window; one reopened during a first run shows Hint1 again.
     SingleInstance<Main>::existing()->close();
     QVERIFY(!SingleInstance<Hint1>::existing());
+    QVERIFY(!SingleInstance<Hint3>::existing());
     QVERIFY(app.handleMenuCommand("mOpenMain"));
     QVERIFY(code::Hint1Open);
+    QTRY_VERIFY(SingleInstance<Hint1>::existing()->isVisible());
 }
 
 void TestMenus::closedHintIsNotClosedAgain()
@@ -289,10 +298,12 @@ void TestMenus::closedHintIsNotClosedAgain()
     TestEnvironment env;
     code::FirstRun = true;
     code::HintCounter = 1;
-    SingleInstance<Hint1>::get()->show();
+    QWidget mainWindow;
+    mainWindow.show();
+    SingleInstance<Hint1>::get()->showAbove(&mainWindow);
     SingleInstance<Hint1>::existing()->close();
     QVERIFY(!code::Hint1Open);
-    code::AdvanceHints();
+    code::AdvanceHints(&mainWindow);
     QVERIFY(!SingleInstance<Hint1>::existing());
     QVERIFY(code::Hint2Open);
 }
@@ -308,6 +319,55 @@ void TestMenus::laterRunShowsNoHint()
     SingleInstance<Main>::existing()->close();
     QVERIFY(app.handleMenuCommand("mOpenMain"));
     QVERIFY(!SingleInstance<Hint1>::existing());
+}
+
+void TestMenus::textsFollowThePalette()
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Link, QColor(120, 170, 255));
+    QApplication::setPalette(dark);
+    About *about = SingleInstance<About>::get();
+    Hint1 *hint = SingleInstance<Hint1>::get();
+    const auto shown = [](const QLabel *label) {
+        return label->palette().color(label->foregroundRole());
+    };
+    QCOMPARE(shown(about->findChild<QLabel *>("StaticText5")), QColor(230, 230, 230));
+    QCOMPARE(shown(about->versionLabel()), QColor(230, 230, 230));
+    QCOMPARE(shown(about->linkLabel()), QColor(120, 170, 255));
+    QCOMPARE(shown(hint->label()), QColor(230, 230, 230));
+    QApplication::setPalette(before);
+    QTRY_COMPARE(shown(about->linkLabel()), before.color(QPalette::Link));
+}
+
+void TestMenus::programEndsWithItsLastMainWindow()
+{
+    TestEnvironment env;
+    env.createDatabase();
+    App app(env.folder());
+    app.Event_Open();
+    Main *main = SingleInstance<Main>::existing();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    // The program's own event loop runs until it ends, or until `guard` says it ran on.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+
+    // Closing About leaves the program running with its main window.
+    QVERIFY(app.handleMenuCommand("mAbout"));
+    QTimer::singleShot(0, SingleInstance<About>::existing(), &QWidget::close);
+    guard.start(200);
+    QCOMPARE(QApplication::exec(), 7);
+
+    // Closing the main window ends it, although About is still open: About has no menu bar,
+    // so neither Open Main Window nor Quit could be reached.
+    QVERIFY(app.handleMenuCommand("mAbout"));
+    QVERIFY(SingleInstance<About>::existing()->isVisible());
+    QTimer::singleShot(0, main, &QWidget::close);
+    guard.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
 }
 
 TALLYHAWK_TEST_MAIN(TestMenus)

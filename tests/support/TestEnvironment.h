@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 class RecordSet;
 
@@ -40,6 +41,27 @@ private:
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+// As TALLYHAWK_TEST_MAIN, on an offscreen screen of `width` by `height` pixels instead of the
+// platform's default one.
+#define TALLYHAWK_TEST_MAIN_ON_SCREEN(TestClass, width, height)                                    \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QTemporaryFile config;                                                                     \
+        if (!config.open())                                                                        \
+            return 1;                                                                              \
+        config.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen\", \"width\": %1, "        \
+                                    "\"height\": %2}]}")                                           \
+                         .arg(width)                                                               \
+                         .arg(height)                                                              \
+                         .toUtf8());                                                               \
+        config.flush();                                                                            \
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toUtf8());          \
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \

@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
 
@@ -58,12 +60,17 @@ private Q_SLOTS:
     void readOnlyDatabaseShowsNothingSaved();
     void failedSaveInSingleSiteUpdate();
     void failedCategoryStamp();
+    void statusOfARun_data();
+    void statusOfARun();
+    void statusOfASingleSiteUpdate_data();
+    void statusOfASingleSiteUpdate();
 
 private:
     void answerRanks(QHash<QByteArray, qint64> ranks);
     QByteArray siteOf(const QByteArray &target) const;
     void waitForIdle();
     QStringList column(int column) const;
+    QString statusText() const;
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<App> m_app;
@@ -147,6 +154,12 @@ QStringList TestUpdateRun::column(int column) const
     for (int row = 0; row < m_main->siteModel()->rowCount(); ++row)
         cells << m_main->siteModel()->cell(row, column);
     return cells;
+}
+
+QString TestUpdateRun::statusText() const
+{
+    const auto *status = m_main->statusBar()->findChild<QLabel *>("stStatus");
+    return status ? status->text() : QStringLiteral("(no status)");
 }
 
 void TestUpdateRun::fullRun()
@@ -462,6 +475,8 @@ void TestUpdateRun::noReplyInTime()
     QCOMPARE(m_platform->messages, QStringList{message});
     QVERIFY(m_main->pmCategory()->isEnabled());
     QCOMPARE(m_main->SiteList()->selectedRow(), 1);
+    QCOMPARE(statusText(),
+             QStringLiteral("Updated 1 of 3 sites; stopped at B: no reply from the rank service"));
     QCOMPARE(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").count(),
              1); // A stays logged
     QVERIFY(m_main->pbUpdate()->isEnabled());
@@ -476,6 +491,7 @@ void TestUpdateRun::noReplyInTime()
     QCOMPARE(siteOf(m_server->targets.at(2)), kSiteA);
     QCOMPARE(m_server->targets.size(), 5);
     QVERIFY(!m_main->pbUpdate()->isEnabled());
+    QCOMPARE(statusText(), QStringLiteral("Updated 3 sites"));
 }
 
 void TestUpdateRun::refusedConnection()
@@ -491,6 +507,8 @@ void TestUpdateRun::refusedConnection()
     waitForIdle();
     QCOMPARE(m_platform->messages.size(), 1);
     QVERIFY(m_main->pmCategory()->isEnabled());
+    QCOMPARE(statusText(),
+             QStringLiteral("Updated 0 of 3 sites; stopped at A: no reply from the rank service"));
     QVERIFY(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").isEmpty());
 }
 
@@ -566,6 +584,8 @@ void TestUpdateRun::writeLockStopsTheRun()
     QCOMPARE(m_main->siteModel()->cell(1, code::kDelta), QStringLiteral("20"));
     QVERIFY(m_main->pmCategory()->isEnabled());
     QVERIFY(m_main->pbUpdate()->isEnabled());
+    QCOMPARE(statusText(),
+             QStringLiteral("Updated 1 of 3 sites; stopped at B: its rank could not be saved"));
     other.rollback();
     QCOMPARE(TestEnvironment::select("Select SiteID from Log where LogDate='2013-03-05'").count(),
              1);
@@ -585,6 +605,7 @@ void TestUpdateRun::writeLockStopsTheRun()
         TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
         QStringLiteral("2013-03-05"));
     QVERIFY(!m_main->pbUpdate()->isEnabled());
+    QCOMPARE(statusText(), QStringLiteral("Updated 3 sites"));
 }
 
 void TestUpdateRun::readOnlyDatabaseShowsNothingSaved()
@@ -603,6 +624,8 @@ void TestUpdateRun::readOnlyDatabaseShowsNothingSaved()
     QCOMPARE(m_main->siteModel()->cell(0, code::kDeltaDisplay), QStringLiteral("1"));
     QCOMPARE(m_main->siteModel()->cell(0, code::kLastUpdate), QStringLiteral("2013-03-04"));
     QVERIFY(m_main->pbUpdate()->isEnabled());
+    QCOMPARE(statusText(),
+             QStringLiteral("Updated 0 of 3 sites; stopped at A: its rank could not be saved"));
     QVERIFY(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").isEmpty());
 }
 
@@ -624,6 +647,7 @@ void TestUpdateRun::failedSaveInSingleSiteUpdate()
         TestEnvironment::select("Select LastUpdate from Site where ID=203").text(0, "LastUpdate"),
         QStringLiteral("2013-03-04"));
     QVERIFY(m_main->pbUpdate()->isEnabled());
+    QCOMPARE(statusText(), QStringLiteral("Couldn't update B: its rank could not be saved"));
 }
 
 void TestUpdateRun::failedCategoryStamp()
@@ -644,6 +668,55 @@ void TestUpdateRun::failedCategoryStamp()
         QStringLiteral("2013-03-04"));
     QVERIFY(m_main->pbUpdate()->isEnabled());
     QVERIFY(m_main->pmCategory()->isEnabled());
+    QCOMPARE(statusText(),
+             QStringLiteral("Updated 3 sites; the category's date could not be saved"));
+}
+
+void TestUpdateRun::statusOfARun_data()
+{
+    QTest::addColumn<bool>("bHasRank");
+    QTest::addColumn<QString>("ended");
+    QTest::newRow("every site ranked") << true << "Updated 3 sites";
+    QTest::newRow("one without a rank") << false << "Updated 3 sites; 1 without a rank";
+}
+
+void TestUpdateRun::statusOfARun()
+{
+    QFETCH(bool, bHasRank);
+    QFETCH(QString, ended);
+    QHash<QByteArray, qint64> ranks{{kSiteA, 10}, {kSiteC, 25}};
+    if (bHasRank)
+        ranks.insert(kSiteB, 35);
+    answerRanks(ranks);
+    QStringList during;
+    connect(m_server.get(), &ScriptedHttpServer::requestArrived, this,
+            [&] { during << statusText(); });
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(during,
+             (QStringList{"Updating 1 of 3: A", "Updating 2 of 3: B", "Updating 3 of 3: C"}));
+    QCOMPARE(statusText(), ended);
+}
+
+void TestUpdateRun::statusOfASingleSiteUpdate_data()
+{
+    QTest::addColumn<bool>("bHasRank");
+    QTest::addColumn<QString>("ended");
+    QTest::newRow("ranked") << true << "Updated C";
+    QTest::newRow("without a rank") << false << "Updated C; without a rank";
+}
+
+void TestUpdateRun::statusOfASingleSiteUpdate()
+{
+    QFETCH(bool, bHasRank);
+    QFETCH(QString, ended);
+    answerRanks(bHasRank ? QHash<QByteArray, qint64>{{kSiteC, 28}} : QHash<QByteArray, qint64>{});
+    m_main->SiteList()->setSelectedRow(m_main->siteModel()->rowOfSite("202"));
+    m_platform->answerNext(true);
+    QVERIFY(m_main->_mUpdateOneSite_Action());
+    QCOMPARE(statusText(), QStringLiteral("Updating C"));
+    waitForIdle();
+    QCOMPARE(statusText(), ended);
 }
 
 TALLYHAWK_TEST_MAIN(TestUpdateRun)
