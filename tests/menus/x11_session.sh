@@ -39,7 +39,8 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 if [[ -n "$wm" ]]; then
     HOME="$work" "$wm" --sm-disable 2>"$work/wm.log" &
