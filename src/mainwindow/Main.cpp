@@ -46,6 +46,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QUrl>
 
 namespace
@@ -218,10 +220,14 @@ void Main::restoreGeometryFromSettings()
     const qint64 left = settings->integer(0, QStringLiteral("MainLeft"));
     const qint64 height = settings->integer(0, QStringLiteral("MainHeight"));
     const qint64 width = settings->integer(0, QStringLiteral("MainWidth"));
-    // Screens change between runs: the window opens where it can be seen.
-    setGeometry(
-        code::FitOnScreen(code::RestoredMainGeometry(top, left, height, width, kMinimumSize),
-                          ScreenAreas(), kMinimumSize));
+    // Screens change between runs: the window opens where it can be seen. Its frame is not
+    // known before it is shown; the style's title bar height stands in for it.
+    QStyleOptionTitleBar titleBar;
+    titleBar.initFrom(this);
+    titleBar.titleBarFlags = windowFlags();
+    setGeometry(code::FitOnScreen(
+        code::RestoredMainGeometry(top, left, height, width, kMinimumSize), ScreenAreas(),
+        kMinimumSize, style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, this)));
 }
 
 void Main::closeEvent(QCloseEvent *event)

@@ -47,11 +47,12 @@ bool IsStoredMainGeometry(const QRect &geometry)
     return geometry.top() > 0 && geometry.left() > 0 && geometry.height() > 0;
 }
 
-QRect FitOnScreen(const QRect &geometry, const QList<QRect> &areas, QSize minimum)
+QRect FitOnScreen(const QRect &geometry, const QList<QRect> &areas, QSize minimum, int titleBar)
 {
     if (areas.isEmpty())
         return geometry;
-    const QRect area = HomeArea(geometry, areas);
+    // The geometry is the window's inside; its frame's title bar lies above it.
+    const QRect area = HomeArea(geometry, areas).adjusted(0, titleBar, 0, 0);
     int left = geometry.left();
     int top = geometry.top();
     int width = geometry.width();

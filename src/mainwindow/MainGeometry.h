@@ -14,8 +14,8 @@ QRect RestoredMainGeometry(qint64 top, qint64 left, qint64 height, qint64 width,
 bool IsStoredMainGeometry(const QRect &geometry);
 // Keeps a restored window where it can be seen: on the screen area it overlaps most (the first
 // of `areas` when it overlaps none), moved inside that area and shrunk to fit it, though never
-// below `minimum`. A window larger than the area even at its minimum keeps its top left corner,
-// with the title bar's buttons, in the area.
-QRect FitOnScreen(const QRect &geometry, const QList<QRect> &areas, QSize minimum);
+// below `minimum`, with room above it for a title bar `titleBar` high. A window larger than the
+// area even at its minimum keeps its top left corner in the area.
+QRect FitOnScreen(const QRect &geometry, const QList<QRect> &areas, QSize minimum, int titleBar);
 
 } // namespace code

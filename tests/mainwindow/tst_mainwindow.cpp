@@ -134,31 +134,40 @@ void TestMainWindow::fitOnScreen_data()
 {
     QTest::addColumn<QRect>("saved");
     QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<int>("titleBar");
     QTest::addColumn<QRect>("restored");
     // A screen of 1280 by 800 with a panel along its top.
     const QList<QRect> screen{QRect(0, 30, 1280, 770)};
-    QTest::newRow("inside") << QRect(100, 100, 915, 600) << screen << QRect(100, 100, 915, 600);
+    QTest::newRow("inside") << QRect(100, 100, 915, 600) << screen << 0
+                            << QRect(100, 100, 915, 600);
     QTest::newRow("partly off to the right")
-        << QRect(600, 100, 915, 600) << screen << QRect(365, 100, 915, 600);
+        << QRect(600, 100, 915, 600) << screen << 0 << QRect(365, 100, 915, 600);
     QTest::newRow("partly off below")
-        << QRect(100, 500, 915, 600) << screen << QRect(100, 200, 915, 600);
+        << QRect(100, 500, 915, 600) << screen << 0 << QRect(100, 200, 915, 600);
     QTest::newRow("under the panel")
-        << QRect(100, 10, 915, 600) << screen << QRect(100, 30, 915, 600);
-    QTest::newRow("wholly off") << QRect(9000, 5000, 1000, 300) << screen
+        << QRect(100, 10, 915, 600) << screen << 0 << QRect(100, 30, 915, 600);
+    QTest::newRow("wholly off") << QRect(9000, 5000, 1000, 300) << screen << 0
                                 << QRect(280, 500, 1000, 300);
     QTest::newRow("larger than the screen")
-        << QRect(50, 70, 2000, 1200) << screen << QRect(0, 30, 1280, 770);
+        << QRect(50, 70, 2000, 1200) << screen << 0 << QRect(0, 30, 1280, 770);
+    // The title bar, above the window's inside, stays on the screen too.
+    QTest::newRow("title bar under the panel")
+        << QRect(100, 40, 915, 600) << screen << 20 << QRect(100, 50, 915, 600);
+    QTest::newRow("larger than the screen, with its title bar")
+        << QRect(50, 70, 2000, 1200) << screen << 20 << QRect(0, 50, 1280, 750);
+    QTest::newRow("inside, with its title bar")
+        << QRect(100, 100, 915, 600) << screen << 20 << QRect(100, 100, 915, 600);
     // 1280 by 1024 at scale 2: narrower than the window's minimum width, which it keeps.
     QTest::newRow("screen below the minimum")
-        << QRect(100, 100, 915, 600) << QList<QRect>{QRect(0, 0, 640, 512)}
+        << QRect(100, 100, 915, 600) << QList<QRect>{QRect(0, 0, 640, 512)} << 0
         << QRect(0, 0, 907, 512);
     const QList<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
     QTest::newRow("on the second screen")
-        << QRect(1500, 100, 915, 600) << two << QRect(1500, 100, 915, 600);
+        << QRect(1500, 100, 915, 600) << two << 0 << QRect(1500, 100, 915, 600);
     QTest::newRow("mostly on the second screen")
-        << QRect(1000, 100, 915, 600) << two << QRect(1280, 100, 915, 600);
+        << QRect(1000, 100, 915, 600) << two << 0 << QRect(1280, 100, 915, 600);
     QTest::newRow("second screen unplugged")
-        << QRect(2500, 100, 915, 600) << QList<QRect>{two.constFirst()}
+        << QRect(2500, 100, 915, 600) << QList<QRect>{two.constFirst()} << 0
         << QRect(365, 100, 915, 600);
 }
 
@@ -166,8 +175,9 @@ void TestMainWindow::fitOnScreen()
 {
     QFETCH(QRect, saved);
     QFETCH(QList<QRect>, areas);
+    QFETCH(int, titleBar);
     QFETCH(QRect, restored);
-    QCOMPARE(code::FitOnScreen(saved, areas, QSize(907, 200)), restored);
+    QCOMPARE(code::FitOnScreen(saved, areas, QSize(907, 200), titleBar), restored);
 }
 
 void TestMainWindow::closeSaves_data()

@@ -2,6 +2,8 @@
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "app/Code.h"
+#include "charts/AlexaChart.h"
+#include "charts/SiteData.h"
 #include "dialogs/NewCategory.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
@@ -12,11 +14,13 @@
 #include "menus/HomePage.h"
 #include "menus/LinkLabel.h"
 #include "menus/MenuBar.h"
+#include "platform/RecordSet.h"
 #include "platform/SingleInstance.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +49,7 @@ private Q_SLOTS:
     void closedHintIsNotClosedAgain();
     void laterRunShowsNoHint();
     void textsFollowThePalette();
+    void programEndsWithItsLastMainWindow_data();
     void programEndsWithItsLastMainWindow();
 
 private:
@@ -342,29 +347,48 @@ void TestMenus::textsFollowThePalette()
     QTRY_COMPARE(shown(about->linkLabel()), before.color(QPalette::Link));
 }
 
+void TestMenus::programEndsWithItsLastMainWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("About") << "About";
+    QTest::newRow("chart") << "chart";
+    QTest::newRow("site data") << "site data";
+}
+
 void TestMenus::programEndsWithItsLastMainWindow()
 {
+    QFETCH(QString, window);
     TestEnvironment env;
     env.createDatabase();
     App app(env.folder());
     app.Event_Open();
     Main *main = SingleInstance<Main>::existing();
     QVERIFY(QTest::qWaitForWindowExposed(main));
+    // A window without a menu bar, which can't reach Open Main Window or Quit.
+    const auto open = [&]() -> QWidget * {
+        if (window == "About") {
+            app.handleMenuCommand("mAbout");
+            return SingleInstance<About>::existing();
+        }
+        if (window == "chart") {
+            QImage picture(AlexaChart::kSize, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            return AlexaChart::open(picture);
+        }
+        return SiteData::open("Example", RecordSet({"LogDate", "Rank"}, {"2013-03-05", 5}));
+    };
     // The program's own event loop runs until it ends, or until `guard` says it ran on.
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
 
-    // Closing About leaves the program running with its main window.
-    QVERIFY(app.handleMenuCommand("mAbout"));
-    QTimer::singleShot(0, SingleInstance<About>::existing(), &QWidget::close);
+    // Closing that window leaves the program running with its main window.
+    QTimer::singleShot(0, open(), &QWidget::close);
     guard.start(200);
     QCOMPARE(QApplication::exec(), 7);
 
-    // Closing the main window ends it, although About is still open: About has no menu bar,
-    // so neither Open Main Window nor Quit could be reached.
-    QVERIFY(app.handleMenuCommand("mAbout"));
-    QVERIFY(SingleInstance<About>::existing()->isVisible());
+    // Closing the main window ends the program, although that window is still open.
+    QVERIFY(open()->isVisible());
     QTimer::singleShot(0, main, &QWidget::close);
     guard.start(10000);
     QCOMPARE(QApplication::exec(), 0);
