@@ -107,4 +107,24 @@ kill "$program"
 wait "$launcher" 2>/dev/null || true
 started=()
 wait_for not_answering || fail "the service still answers after the program quit"
+
+# A service that already answers on the port is used as it is, and left running.
+"$prefix/bin/tallyhawk-services" --list "$prefix/share/tallyhawk/demo-top-sites.csv" \
+    --port "$port" 2>/dev/null &
+service=$!
+started+=("$service")
+wait_for answers || fail "the service started by hand does not answer"
+TALLYHAWK_SERVICES_PORT=$port QT_QPA_PLATFORM=offscreen "$prefix/bin/tallyhawk-launch" \
+    2>/dev/null &
+launcher=$!
+started+=("$launcher")
+wait_for program_running || fail "the launcher did not start the program"
+for stat in /proc/[0-9]*/stat; do
+    read -r pid comm _ ppid _ <"$stat" 2>/dev/null || continue
+    [[ "$ppid" == "$launcher" && "$comm" == "(tallyhawk-servi)" ]] &&
+        fail "the launcher started a second service"
+done
+kill "$program"
+wait "$launcher" 2>/dev/null || true
+answers || fail "the launcher stopped a service it had not started"
 echo "PASS"
