@@ -9,6 +9,7 @@
 #   TALLYHAWK_PREFIX         the program folder (~/.local/opt/tallyhawk)
 #   TALLYHAWK_SERVICES_PORT  port of the local service (8780)
 #   TALLYHAWK_SERVICES_LIST  top-sites list it answers from (the demo list)
+#   TALLYHAWK_SERVICES_LIST_URL  address to download that list from and keep it current (none)
 set -euo pipefail
 
 # A list given by a relative path is meant from where the script was started, not from the

@@ -47,7 +47,8 @@ std::optional<int> parseFontSize(const QString &text)
 std::optional<ChartRequest> ChartRequestParser::run(QString *error)
 {
     const bool ok = knownOnly() && type() && size() && data() && scale() && colors() && title() &&
-                    titleStyle() && margins() && room() && axes() && axisLabels() && axisStyles();
+                    titleStyle() && margins() && room() && axes() && axisLabels() && axisStyles() &&
+                    drawingCost();
     if (!ok) {
         *error = m_error;
         return std::nullopt;
@@ -327,6 +328,53 @@ bool ChartRequestParser::axisStyle(const QString &style)
         axis->drawTicks = fields.at(4).contains(QLatin1Char('t'));
     }
     return true;
+}
+
+// Checked last, on the chart as read: what drawing it would cost.
+bool ChartRequestParser::drawingCost()
+{
+    if (lineLength() > ChartRequest::kMaxLineLength)
+        return fail(QStringLiteral("chd: the lines are too long to draw: at most %1 pixels of "
+                                   "line in all")
+                        .arg(ChartRequest::kMaxLineLength));
+    if (textWeight() > ChartRequest::kMaxTextWeight)
+        return fail(QStringLiteral("chxl, chtt: the labels and the title hold too much text to "
+                                   "draw at their sizes"));
+    return true;
+}
+
+// The length of all segments of all series, measured in the picture less its margins: the
+// plot is no larger than that.
+qint64 ChartRequestParser::lineLength() const
+{
+    const QSize inside = m_request.size.shrunkBy(m_request.margins);
+    double length = 0;
+    for (const ChartRequest::Series &series : m_request.series) {
+        const auto &values = series.values;
+        const double step = values.size() > 1 ? double(inside.width()) / (values.size() - 1) : 0;
+        const double low = qMin(series.bottom, series.top);
+        const double high = qMax(series.bottom, series.top);
+        for (qsizetype i = 1; i < values.size(); ++i) {
+            if (!values.at(i - 1) || !values.at(i))
+                continue;
+            const double rise =
+                qBound(low, *values.at(i), high) - qBound(low, *values.at(i - 1), high);
+            length += step + inside.height() * std::abs(rise) / (high - low);
+        }
+    }
+    return qint64(std::ceil(length));
+}
+
+qint64 ChartRequestParser::textWeight() const
+{
+    qint64 weight = 0;
+    for (const QString &line : m_request.titleLines)
+        weight += ChartRequest::textWeight(line, m_request.titleSize);
+    for (const ChartRequest::Axis &axis : m_request.axes) {
+        for (const QString &label : axis.labels)
+            weight += ChartRequest::textWeight(label, axis.labelSize);
+    }
+    return weight;
 }
 
 } // namespace services

@@ -38,6 +38,9 @@ private:
     bool axisLabels();
     bool axisStyles();
     bool axisStyle(const QString &style);
+    bool drawingCost();
+    qint64 lineLength() const;
+    qint64 textWeight() const;
 
     const FormValues &m_values;
     ChartRequest m_request;

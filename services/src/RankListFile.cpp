@@ -4,19 +4,40 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QtConcurrent>
+
+#include <malloc.h>
 
 namespace services
 {
 
+namespace
+{
+
+// How often a retired table is checked for holders.
+constexpr int kRetiredCheckMs = 50;
+
+} // namespace
+
 RankListFile::RankListFile(const QString &path, QObject *parent)
-    : QObject(parent), m_path(QFileInfo(path).absoluteFilePath()), m_watcher(this), m_settle(this)
+    : QObject(parent), m_path(QFileInfo(path).absoluteFilePath()),
+      m_table(std::make_shared<const RankTable>()), m_retiredCheck(this), m_watcher(this),
+      m_settle(this)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
+    m_retiredCheck.setInterval(kRetiredCheckMs);
     connect(&m_settle, &QTimer::timeout, this, &RankListFile::onSettled);
+    connect(&m_retiredCheck, &QTimer::timeout, this, &RankListFile::releaseRetired);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &RankListFile::onFileChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &RankListFile::onDirectoryChanged);
+}
+
+std::shared_ptr<const RankTable> RankListFile::table() const
+{
+    const std::lock_guard lock(m_tableMutex);
+    return m_table;
 }
 
 bool RankListFile::load(QString *error)
@@ -30,7 +51,7 @@ bool RankListFile::load(QString *error)
     auto table = RankListReader::readText(std::move(*bytes), nullptr, &stats, m_path, error);
     if (!table)
         return false;
-    m_table = std::move(*table);
+    swapIn(std::make_shared<const RankTable>(std::move(*table)));
     m_stats = stats;
     m_loadedStamp = stamp;
     m_loadedHash = std::move(hash);
@@ -44,12 +65,17 @@ QByteArray RankListFile::contentHash(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
-RankListFile::Stamp RankListFile::currentStamp() const
+RankListFile::Stamp RankListFile::stampOf(const QString &path)
 {
-    const QFileInfo info(m_path);
+    const QFileInfo info(path);
     if (!info.exists())
         return {};
     return {info.size(), info.lastModified()};
+}
+
+RankListFile::Stamp RankListFile::currentStamp() const
+{
+    return stampOf(m_path);
 }
 
 void RankListFile::watch()
@@ -84,6 +110,9 @@ void RankListFile::onDirectoryChanged()
 void RankListFile::onSettled()
 {
     watch();
+    // One reading at a time; its end looks at the file again.
+    if (m_reading)
+        return;
     const Stamp stamp = currentStamp();
     if (stamp == m_loadedStamp || stamp == m_failedStamp) {
         m_settlingStamp.reset();
@@ -100,44 +129,101 @@ void RankListFile::onSettled()
     reload(stamp);
 }
 
+RankListFile::Reading RankListFile::read(const QString &path, const Stamp &stamp,
+                                         const QByteArray &loadedHash,
+                                         const std::shared_ptr<const RankTable> &previous)
+{
+    Reading reading;
+    auto bytes = RankListReader::readBytes(path, &reading.error);
+    if (!bytes)
+        return reading;
+    if (stampOf(path) != stamp) {
+        reading.outcome = Reading::Outcome::ChangedWhileRead;
+        return reading;
+    }
+    reading.hash = contentHash(*bytes);
+    if (reading.hash == loadedHash) {
+        reading.outcome = Reading::Outcome::SameBytes;
+        return reading;
+    }
+    auto table = RankListReader::readText(std::move(*bytes), previous.get(), &reading.stats, path,
+                                          &reading.error);
+    if (!table)
+        return reading;
+    reading.table = std::make_shared<const RankTable>(std::move(*table));
+    reading.outcome = Reading::Outcome::Loaded;
+    return reading;
+}
+
 void RankListFile::reload(const Stamp &stamp)
 {
-    QString error;
-    auto bytes = RankListReader::readBytes(m_path, &error);
-    if (bytes && currentStamp() != stamp) {
-        // Changed while it was read: wait for it to hold still again.
+    m_reading = true;
+    QtConcurrent::run(&RankListFile::read, m_path, stamp, m_loadedHash, table())
+        .then(this, [this, stamp](const Reading &reading) { finishReload(stamp, reading); });
+}
+
+void RankListFile::finishReload(const Stamp &stamp, const Reading &reading)
+{
+    m_reading = false;
+    switch (reading.outcome) {
+    case Reading::Outcome::ChangedWhileRead:
+        // Wait for it to hold still again.
         m_settle.start();
         return;
+    case Reading::Outcome::SameBytes:
+        m_loadedStamp = stamp;
+        qCInfo(serviceLog).noquote()
+            << QStringLiteral("%1 changed on disk but holds the same list; keeping it").arg(m_path);
+        emit reloadSkipped();
+        break;
+    case Reading::Outcome::Loaded:
+        swapIn(reading.table);
+        m_stats = reading.stats;
+        m_loadedStamp = stamp;
+        m_loadedHash = reading.hash;
+        m_failedStamp.reset();
+        logLoaded(QStringLiteral("reloaded"));
+        emit reloaded(reading.stats);
+        break;
+    case Reading::Outcome::Failed:
+        m_failedStamp = stamp;
+        qCWarning(serviceLog).noquote()
+            << QStringLiteral("reload failed: %1; keeping the %2 domains loaded before")
+                   .arg(reading.error)
+                   .arg(table()->size());
+        emit reloadFailed(reading.error);
+        break;
     }
-    if (bytes) {
-        QByteArray hash = contentHash(*bytes);
-        if (hash == m_loadedHash) {
-            m_loadedStamp = stamp;
-            qCInfo(serviceLog).noquote()
-                << QStringLiteral("%1 changed on disk but holds the same list; keeping it")
-                       .arg(m_path);
-            emit reloadSkipped();
-            return;
-        }
-        RankListReader::Stats stats;
-        auto table = RankListReader::readText(std::move(*bytes), &m_table, &stats, m_path, &error);
-        if (table) {
-            m_table = std::move(*table);
-            m_stats = stats;
-            m_loadedStamp = stamp;
-            m_loadedHash = std::move(hash);
-            m_failedStamp.reset();
-            logLoaded(QStringLiteral("reloaded"));
-            emit reloaded(stats);
-            return;
-        }
+    // The file may have changed again while it was read.
+    if (currentStamp() != m_loadedStamp)
+        m_settle.start();
+}
+
+void RankListFile::swapIn(std::shared_ptr<const RankTable> table)
+{
+    {
+        const std::lock_guard lock(m_tableMutex);
+        m_table.swap(table);
     }
-    m_failedStamp = stamp;
-    qCWarning(serviceLog).noquote()
-        << QStringLiteral("reload failed: %1; keeping the %2 domains loaded before")
-               .arg(error)
-               .arg(m_table.size());
-    emit reloadFailed(error);
+    // table now holds the old one, which requests on other threads may still be reading.
+    m_retired = std::move(table);
+    releaseRetired();
+}
+
+void RankListFile::releaseRetired()
+{
+    // Nobody else can take the retired table any more, so a count of one is final.
+    if (m_retired && m_retired.use_count() > 1) {
+        m_retiredCheck.start();
+        return;
+    }
+    m_retiredCheck.stop();
+    if (!m_retired)
+        return;
+    m_retired.reset();
+    // A large list leaves free pages scattered through the heap of the thread that built it;
+    // give them back rather than keep the old list's size for good.
+    malloc_trim(0);
 }
 
 void RankListFile::logLoaded(const QString &verb) const

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace services
@@ -18,6 +20,10 @@ namespace services
 // The rank list file the service answers from. It loads the list at start and again whenever
 // the file changes on disk (a daily download replacing it), keeping the list it has when the
 // new file can't be read. Each load is logged with the number of domains and skipped lines.
+//
+// A reload is read and built on a worker thread and then swapped in, so that requests go on
+// being answered from the old table meanwhile; table() may be called from any thread. Once
+// the last request holding the old table lets go, its memory is handed back to the system.
 //
 // A changed file is read only once its size and modification time have stayed the same for
 // a whole settle period with no change reported in it, and again after reading, so that a
@@ -37,7 +43,10 @@ public:
     // Loads the list for the first time; false, with a message in error, when it can't.
     bool load(QString *error);
 
-    const RankTable &table() const { return m_table; }
+    // The list file's absolute path.
+    const QString &path() const { return m_path; }
+    // The table that answers now; holders keep it alive across a reload.
+    std::shared_ptr<const RankTable> table() const;
     // What reading the list that now answers found.
     RankListReader::Stats stats() const { return m_stats; }
 
@@ -57,17 +66,38 @@ private:
         bool operator==(const Stamp &) const = default;
     };
 
+    // What reading a changed file on the worker thread found.
+    struct Reading {
+        enum class Outcome { Loaded, SameBytes, ChangedWhileRead, Failed };
+        Outcome outcome = Outcome::Failed;
+        std::shared_ptr<const RankTable> table;
+        RankListReader::Stats stats;
+        QByteArray hash;
+        QString error;
+    };
+
     static QByteArray contentHash(const QByteArray &bytes);
+    static Stamp stampOf(const QString &path);
+    static Reading read(const QString &path, const Stamp &stamp, const QByteArray &loadedHash,
+                        const std::shared_ptr<const RankTable> &previous);
     Stamp currentStamp() const;
     void watch();
     void onFileChanged();
     void onDirectoryChanged();
     void onSettled();
     void reload(const Stamp &stamp);
+    void finishReload(const Stamp &stamp, const Reading &reading);
+    void swapIn(std::shared_ptr<const RankTable> table);
+    void releaseRetired();
     void logLoaded(const QString &verb) const;
 
     const QString m_path;
-    RankTable m_table;
+    mutable std::mutex m_tableMutex;
+    std::shared_ptr<const RankTable> m_table; // guarded by m_tableMutex
+    // The table a reload replaced, until no request holds it any more.
+    std::shared_ptr<const RankTable> m_retired;
+    QTimer m_retiredCheck;
+    bool m_reading = false;
     RankListReader::Stats m_stats;
     Stamp m_loadedStamp;
     QByteArray m_loadedHash;

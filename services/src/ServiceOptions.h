@@ -1,21 +1,32 @@
 #pragma once
 
+#include "ServerLimits.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
 namespace services
 {
 
-// The service's command line: --list FILE (required), --port N, --bind ADDRESS, --help.
+// The service's command line: --list FILE (required), --list-url URL, --refresh-hours N,
+// --port N, --bind ADDRESS, the limits (--max-connections, --idle-timeout, --request-timeout,
+// --workers), --help.
 struct ServiceOptions {
     static constexpr quint16 kDefaultPort = 8780;
+    static constexpr int kDefaultRefreshHours = 24;
+    // A longer wait than this does not fit a timer.
+    static constexpr int kMaxRefreshHours = 24 * 21;
 
     QString listPath;
+    QUrl listUrl; // empty: the list file is kept current by someone else
+    int refreshHours = kDefaultRefreshHours;
     quint16 port = kDefaultPort;
     QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
+    ServerLimits limits;
     bool helpRequested = false;
     QString helpText;
 

@@ -1,53 +1,70 @@
 #pragma once
 
-#include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerResponse>
-#include <QObject>
+#include "RequestDeadlines.h"
+#include "ServerLimits.h"
+#include "ServiceRoutes.h"
 
-class QHttpServerRequest;
+#include <QHostAddress>
+#include <QObject>
+#include <QThreadPool>
+
+#include <microhttpd.h>
 
 namespace services
 {
 
 class RankListFile;
 
-// The HTTP side of the service:
-//   GET /data?cli=10&url=SITE   rank reply in XML for the site
-//   GET or POST /chart?...      line chart as PNG, or an error page
-//   GET /siteinfo/SITE          HTML page with the site's rank
-// Everything else gets 404.
+// The HTTP side of the service (the endpoints are ServiceRoutes'), on libmicrohttpd: a pool of
+// worker threads answers rank and page requests, and charts are drawn on threads of their own
+// while their connection waits, so that a slow chart never holds up a rank reply.
+//
+// Every client is held to the limits: the request line and headers and the body are refused
+// beyond their sizes before more is read, idle and slow clients are disconnected, and
+// connections beyond the most allowed wait in the listen queue while the server does not look
+// at it.
 class ServiceServer : public QObject
 {
     Q_OBJECT
 
 public:
-    // The largest chart request read, query and form body each: a chart that fits the size
-    // limits needs far less, and parsing more would hold up every other request.
-    static constexpr qsizetype kMaxChartRequestBytes = 64 * 1024;
-
-    ServiceServer(const RankListFile &ranks, QObject *parent = nullptr);
+    explicit ServiceServer(const RankListFile &ranks, const ServerLimits &limits = {},
+                           QObject *parent = nullptr);
+    ~ServiceServer() override;
 
     // Starts listening; returns the port, or 0 when the address or port can't be used.
     quint16 listen(const QHostAddress &address, quint16 port);
-
-    // The site text of a rank request: everything after the first "url=" of the raw query.
-    // Clients append the site without encoding it, so it may hold "&", "?" and "/" that a
-    // query parser would split on.
-    static QString siteTextOfQuery(const QString &rawQuery);
 
     // The address clients reach the service at, such as http://127.0.0.1:8780 or
     // http://[::1]:8780.
     static QString baseUrl(const QHostAddress &address, quint16 port);
 
 private:
-    void addRoutes();
-    QHttpServerResponse rankReply(const QHttpServerRequest &request) const;
-    QHttpServerResponse chartReply(const QHttpServerRequest &request) const;
-    QHttpServerResponse siteInfoReply(const QHttpServerRequest &request) const;
+    struct Request;
 
-    const RankListFile &m_ranks;
-    QHttpServer m_http;
+    static void *onRequestLine(void *self, const char *target, MHD_Connection *connection);
+    static MHD_Result onRequest(void *self, MHD_Connection *connection, const char *url,
+                                const char *method, const char *version, const char *upload,
+                                size_t *uploadSize, void **context);
+    static void onRequestDone(void *self, MHD_Connection *connection, void **context,
+                              MHD_RequestTerminationCode code);
+    static void onConnection(void *self, MHD_Connection *connection, void **socketContext,
+                             MHD_ConnectionNotificationCode code);
+
+    MHD_Result start(MHD_Connection *connection, Request &request, const char *method,
+                     const char *version);
+    static MHD_Result receive(Request &request, const char *upload, size_t *uploadSize);
+    MHD_Result answer(MHD_Connection *connection, Request &request);
+    void drawChart(MHD_Connection *connection, Request &request);
+    static MHD_Result send(MHD_Connection *connection, const ServiceReply &reply);
+    static qsizetype headerBytes(MHD_Connection *connection, const Request &request,
+                                 const char *method, const char *version);
+
+    const ServerLimits m_limits;
+    const ServiceRoutes m_routes;
+    RequestDeadlines m_deadlines;
+    QThreadPool m_charts;
+    MHD_Daemon *m_daemon = nullptr;
 };
 
 } // namespace services

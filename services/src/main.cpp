@@ -1,13 +1,44 @@
 // tallyhawk-services: answers rank, chart and site information requests from a top-sites list.
 
+#include "ListRefresher.h"
 #include "RankListFile.h"
 #include "ServiceLog.h"
 #include "ServiceOptions.h"
 #include "ServiceServer.h"
 
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace
+{
+
+// Downloads the list before anything can be answered; false with the reason in error.
+bool firstDownload(services::ListRefresher &refresher, QString *error)
+{
+    QEventLoop loop;
+    std::optional<bool> ok; // set once the download has ended, which may be at once
+    QObject::connect(&refresher, &services::ListRefresher::refreshed, &loop, [&] {
+        ok = true;
+        loop.quit();
+    });
+    QObject::connect(&refresher, &services::ListRefresher::refreshFailed, &loop,
+                     [&](const QString &reason) {
+                         *error = QStringLiteral("downloading it failed: %1").arg(reason);
+                         ok = false;
+                         loop.quit();
+                     });
+    refresher.refreshNow();
+    if (!ok)
+        loop.exec();
+    return ok.value_or(false);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -28,17 +59,29 @@ int main(int argc, char *argv[])
     }
 
     services::RankListFile ranks(options->listPath);
+    std::unique_ptr<services::ListRefresher> refresher;
+    if (!options->listUrl.isEmpty()) {
+        refresher = std::make_unique<services::ListRefresher>(
+            ranks, options->listUrl, std::chrono::hours(options->refreshHours));
+        if (!QFileInfo::exists(ranks.path()) && !firstDownload(*refresher, &error)) {
+            std::fprintf(stderr, "tallyhawk-services: no list at %s, and %s\n",
+                         qPrintable(ranks.path()), qPrintable(error));
+            return 1;
+        }
+    }
     if (!ranks.load(&error)) {
         std::fprintf(stderr, "tallyhawk-services: %s\n", qPrintable(error));
         return 1;
     }
-    services::ServiceServer server(ranks);
+    services::ServiceServer server(ranks, options->limits);
     const quint16 port = server.listen(options->bindAddress, options->port);
     if (port == 0) {
         std::fprintf(stderr, "tallyhawk-services: can't listen on %s port %u\n",
                      qPrintable(options->bindAddress.toString()), unsigned(options->port));
         return 1;
     }
+    if (refresher)
+        refresher->start();
     qCInfo(services::serviceLog).noquote()
         << QStringLiteral("listening on %1")
                .arg(services::ServiceServer::baseUrl(options->bindAddress, port));

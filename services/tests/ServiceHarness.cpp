@@ -16,7 +16,7 @@ bool writeFile(const QString &path, const QByteArray &text)
 
 } // namespace
 
-ServiceHarness::ServiceHarness(const QByteArray &listText)
+ServiceHarness::ServiceHarness(const QByteArray &listText, const services::ServerLimits &limits)
 {
     if (!m_dir.isValid() || !writeFile(listPath(), listText))
         return;
@@ -24,7 +24,7 @@ ServiceHarness::ServiceHarness(const QByteArray &listText)
     QString error;
     if (!m_ranks->load(&error))
         return;
-    m_server = std::make_unique<services::ServiceServer>(*m_ranks);
+    m_server = std::make_unique<services::ServiceServer>(*m_ranks, limits);
     m_port = m_server->listen(QHostAddress(QHostAddress::LocalHost), 0);
 }
 

@@ -22,9 +22,10 @@ class ServiceHarness
 {
 public:
     // Writes listText to the list file and starts the service; check ok() afterwards.
-    explicit ServiceHarness(const QByteArray &listText);
+    explicit ServiceHarness(const QByteArray &listText, const services::ServerLimits &limits = {});
 
     bool ok() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
     // The service's address, such as http://127.0.0.1:41234.
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString listPath() const;

@@ -94,6 +94,7 @@ private slots:
     void axisLabelsDoNotOverlap();
     void undrawableRequestGetsErrorPage_data();
     void undrawableRequestGetsErrorPage();
+    void drawsProgramsLargestChart();
     void oversizedRequestGetsErrorPage_data();
     void oversizedRequestGetsErrorPage();
 
@@ -248,7 +249,16 @@ void TestCharts::undrawableRequestGetsErrorPage_data()
     QTest::newRow("title size nan") << "chts=000000,nan"
                                     << "chts:";
     QTest::newRow("too many values")
-        << "chd=t:" + QStringList(10001, QStringLiteral("1")).join(',') << "at most 10000 values";
+        << "chd=t:" + QStringList(2001, QStringLiteral("1")).join(',') << "at most 2000 values";
+    // Each segment from the bottom to the top of the plot: a line of some 230,000 pixels.
+    QTest::newRow("lines too long") << "chd=t:" + QStringLiteral("90,120,").repeated(500) + "90"
+                                    << "lines are too long to draw";
+    QTest::newRow("labels too large")
+        << "chxl=0:|" + QStringList(100, QStringLiteral("2013-01-01")).join('|') +
+               "&chxs=0,000000,72"
+        << "too much text";
+    QTest::newRow("title too long") << "chtt=" + QString(200, QLatin1Char('a')) + "&chts=000000,72"
+                                    << "too much text";
     QTest::newRow("too many title lines") << "chtt=" + QString("a|").repeated(10) + "a"
                                           << "at most 10 lines";
     QTest::newRow("too many axes") << "chxt=x,y,x,y,x,y,x,y,x"
@@ -276,7 +286,9 @@ void TestCharts::undrawableRequestGetsErrorPage()
     QFETCH(QString, change);
     QFETCH(QString, reason);
 
-    const HttpReply reply = m_service->post(QStringLiteral("/chart?") + programQueryWith({change}));
+    // Sent as a form body: the largest requests here would not fit in the request line.
+    const QByteArray form = programQueryWith({change}).toLatin1().replace("|", "%7C");
+    const HttpReply reply = m_service->post(QStringLiteral("/chart"), form);
     QCOMPARE(reply.status, 400);
     QVERIFY(reply.contentType.startsWith("text/html"));
     // What the program looks for, and a line that says what was wrong.
@@ -284,31 +296,49 @@ void TestCharts::undrawableRequestGetsErrorPage()
     QVERIFY2(reply.body.contains(reason.toUtf8()), reply.body.constData());
 }
 
+void TestCharts::drawsProgramsLargestChart()
+{
+    // The program charts at most 100 days; they may swing from the bottom to the top each day.
+    const QString swings = "chd=t:" + QStringLiteral("90,120,").repeated(49) + "90,120";
+    const HttpReply reply = m_service->post(QStringLiteral("/chart?") + programQueryWith({swings}));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.contentType, QByteArray("image/png"));
+}
+
 void TestCharts::oversizedRequestGetsErrorPage_data()
 {
     QTest::addColumn<bool>("post");
     QTest::addColumn<bool>("inBody");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("GET query") << false << false;
-    QTest::newRow("POST query") << true << false;
-    QTest::newRow("POST form body") << true << true;
+    // The request line and headers are refused beyond 16 KiB, a body beyond 64 KiB.
+    QTest::newRow("GET query") << false << false << 431
+                               << QByteArray("headers are larger than 16384 bytes");
+    QTest::newRow("POST query") << true << false << 431
+                                << QByteArray("headers are larger than 16384 bytes");
+    QTest::newRow("POST form body")
+        << true << true << 413 << QByteArray("body is larger than 65536 bytes");
 }
 
 void TestCharts::oversizedRequestGetsErrorPage()
 {
     QFETCH(bool, post);
     QFETCH(bool, inBody);
+    QFETCH(int, status);
+    QFETCH(QByteArray, message);
 
-    // A title is otherwise unlimited in length: only the size of the request refuses it.
-    const qsizetype limit = services::ServiceServer::kMaxChartRequestBytes;
+    // Just over the limit for where the request is sent.
+    const qsizetype limit =
+        inBody ? services::ServerLimits::kMaxBodyBytes : services::ServerLimits::kMaxHeaderBytes;
     const QString query = programQueryWith({"chtt=" + QString(limit, QLatin1Char('a'))});
     const HttpReply reply =
         !post    ? m_service->get(QStringLiteral("/chart?") + query)
         : inBody ? m_service->post(QStringLiteral("/chart"), query.toLatin1().replace("|", "%7C"))
                  : m_service->post(QStringLiteral("/chart?") + query);
-    QCOMPARE(reply.status, 400);
-    QVERIFY(reply.body.contains("<title>Error 400 (Bad Request)</title>"));
-    QVERIFY2(reply.body.contains("larger than 65536 bytes"), reply.body.constData());
+    QCOMPARE(reply.status, status);
+    QVERIFY(reply.body.contains("<title>Error " + QByteArray::number(status)));
+    QVERIFY2(reply.body.contains(message), reply.body.constData());
 }
 
 QTEST_MAIN(TestCharts)

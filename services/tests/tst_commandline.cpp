@@ -1,5 +1,7 @@
 // The service program's command line, run as its own process.
 
+#include "ArchiveBytes.h"
+#include "ListServer.h"
 #include "ServiceServer.h"
 
 #include <QNetworkAccessManager>
@@ -7,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -40,6 +43,7 @@ private slots:
     void refusesBadArguments_data();
     void refusesBadArguments();
     void servesDemoList();
+    void downloadsMissingList();
     void listeningAddressIsUrl_data();
     void listeningAddressIsUrl();
 };
@@ -58,7 +62,9 @@ void TestCommandLine::helpPrintsUsage()
 
     const Run run = runService({option});
     QCOMPARE(run.exitCode, 0);
-    for (const char *option : {"--list", "--port", "--bind"})
+    for (const char *option :
+         {"--list", "--list-url", "--refresh-hours", "--port", "--bind", "--max-connections",
+          "--idle-timeout", "--request-timeout", "--workers"})
         QVERIFY2(run.output.contains(QLatin1String(option)), qPrintable(run.output));
 }
 
@@ -78,6 +84,28 @@ void TestCommandLine::refusesBadArguments_data()
         << QStringList{"--list", list, "--bind", "home"} << "Bad --bind";
     QTest::newRow("list missing") << QStringList{"--list", "/nonexistent/top-1m.csv"}
                                   << "can't read /nonexistent/top-1m.csv";
+    QTest::newRow("list URL not http")
+        << QStringList{"--list", list, "--list-url", "ftp://example.com/top.csv"}
+        << "Bad --list-url";
+    QTest::newRow("list URL without host")
+        << QStringList{"--list", list, "--list-url", "http:///top.csv"} << "Bad --list-url";
+    QTest::newRow("refresh without URL") << QStringList{"--list", list, "--refresh-hours", "6"}
+                                         << "--refresh-hours needs --list-url";
+    QTest::newRow("refresh of 0 hours")
+        << QStringList{"--list",          list, "--list-url", "http://127.0.0.1:9/l.csv",
+                       "--refresh-hours", "0"}
+        << "Bad --refresh-hours";
+    QTest::newRow("no connections")
+        << QStringList{"--list", list, "--max-connections", "0"} << "Bad --max-connections";
+    QTest::newRow("idle timeout not a number")
+        << QStringList{"--list", list, "--idle-timeout", "soon"} << "Bad --idle-timeout";
+    QTest::newRow("request timeout of 0")
+        << QStringList{"--list", list, "--request-timeout", "0"} << "Bad --request-timeout";
+    QTest::newRow("no workers") << QStringList{"--list", list, "--workers", "0"} << "Bad --workers";
+    QTest::newRow("missing list, download fails")
+        << QStringList{"--list", "/nonexistent/top-1m.csv", "--list-url",
+                       "http://127.0.0.1:9/top-1m.csv"}
+        << "no list at /nonexistent/top-1m.csv, and downloading it failed";
 }
 
 void TestCommandLine::refusesBadArguments()
@@ -111,6 +139,46 @@ void TestCommandLine::servesDemoList()
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QVERIFY(reply->readAll().contains("URL=\"seomoz.org/\""));
+    delete reply;
+
+    process.terminate();
+    QVERIFY(process.waitForFinished());
+}
+
+void TestCommandLine::downloadsMissingList()
+{
+    // The publisher answers from this process's event loop: nothing here may block it.
+    ListServer publisher;
+    QVERIFY(publisher.ok());
+    publisher.publish(QStringLiteral("top-1m.csv.zip"),
+                      ArchiveBytes::zip({{"top-1m.csv", "1,example.com\n2,example.org\n"}}));
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("top-sites.csv"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(SERVICES_EXE),
+                  {"--list", list, "--list-url", publisher.url(QStringLiteral("top-1m.csv.zip")),
+                   "--port", "0"});
+    static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
+    QString log;
+    QRegularExpressionMatch match;
+    (void)QTest::qWaitFor(
+        [&] {
+            log += QString::fromLocal8Bit(process.readAll());
+            match = listening.match(log);
+            return match.hasMatch() || process.state() == QProcess::NotRunning;
+        },
+        10000);
+    QVERIFY2(match.hasMatch(), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("downloaded 2 domains")), qPrintable(log));
+    QCOMPARE(publisher.requests(), 1);
+
+    QNetworkAccessManager client;
+    QNetworkReply *reply =
+        client.get(QNetworkRequest(QUrl(match.captured(1) + "/data?cli=10&url=example.org")));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait());
+    QVERIFY(reply->readAll().contains("TEXT=\"2\""));
     delete reply;
 
     process.terminate();

@@ -141,8 +141,8 @@ void TestRankRequests::findsDomain_data()
                                  << "example.com" << 100;
     QTest::newRow("label of 64") << "http://" + hostBefore({64}) + "/"
                                  << "" << 0;
-    QTest::newRow("30,000 labels") << QString("a.").repeated(30000) + "example.com"
-                                   << "" << 0;
+    QTest::newRow("7,000 labels") << QString("a.").repeated(7000) + "example.com"
+                                  << "" << 0;
 }
 
 void TestRankRequests::findsDomain()

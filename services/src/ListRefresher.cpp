@@ -1,0 +1,69 @@
+#include "ListRefresher.h"
+
+#include "ListDownload.h"
+#include "RankListFile.h"
+#include "ServiceLog.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace services
+{
+
+ListRefresher::ListRefresher(const RankListFile &ranks, const QUrl &url,
+                             std::chrono::milliseconds interval, QObject *parent)
+    : QObject(parent), m_ranks(ranks), m_url(url), m_interval(interval), m_network(this),
+      m_timer(this)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ListRefresher::refreshNow);
+}
+
+void ListRefresher::start()
+{
+    const std::chrono::milliseconds due = untilDue();
+    if (due.count() <= 0)
+        refreshNow();
+    else
+        m_timer.start(due);
+}
+
+std::chrono::milliseconds ListRefresher::untilDue() const
+{
+    const QFileInfo file(m_ranks.path());
+    if (!file.exists())
+        return {};
+    const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTime());
+    return m_interval - std::chrono::milliseconds(age);
+}
+
+void ListRefresher::refreshNow()
+{
+    if (m_download)
+        return;
+    m_timer.start(m_interval);
+    qCInfo(serviceLog).noquote()
+        << QStringLiteral("downloading the list from %1").arg(m_url.toDisplayString());
+    m_download = new ListDownload(m_network, m_url, m_ranks.path(), m_ranks.table()->size(), this);
+    connect(m_download, &ListDownload::finished, this, &ListRefresher::onFinished);
+    m_download->start();
+}
+
+void ListRefresher::onFinished(const ListInstaller::Result &result)
+{
+    m_download->deleteLater();
+    m_download = nullptr;
+    if (!result.ok) {
+        qCWarning(serviceLog).noquote()
+            << QStringLiteral("list download from %1 failed: %2; keeping %3 as it is")
+                   .arg(m_url.toDisplayString(), result.error, m_ranks.path());
+        emit refreshFailed(result.error);
+        return;
+    }
+    qCInfo(serviceLog).noquote() << QStringLiteral("downloaded %1 domains from %2 into %3")
+                                        .arg(result.domains)
+                                        .arg(m_url.toDisplayString(), m_ranks.path());
+    emit refreshed(result.domains);
+}
+
+} // namespace services

@@ -1,0 +1,292 @@
+// Limits every client is held to: sizes, timeouts and the number of connections.
+
+#include "ServiceHarness.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <list>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+const QByteArray kList = QByteArrayLiteral("100,example.com\n");
+
+// A client speaking raw HTTP, to send what no well-behaved client would.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        m_connected = m_socket.waitForConnected(2000);
+        QObject::connect(&m_socket, &QTcpSocket::readyRead,
+                         [this] { m_received += m_socket.readAll(); });
+    }
+
+    bool connected() const
+    {
+        return m_connected && m_socket.state() == QAbstractSocket::ConnectedState;
+    }
+    void send(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // Waits for the server to close the connection; false when it is still open after ms.
+    bool waitForClose(int ms)
+    {
+        return QTest::qWaitFor(
+            [this] { return m_socket.state() != QAbstractSocket::ConnectedState; }, ms);
+    }
+    // Waits for a whole status line; 0 when none came within ms.
+    int waitForStatus(int ms)
+    {
+        if (!QTest::qWaitFor([this] { return m_received.contains("\r\n"); }, ms))
+            return 0;
+        return m_received.startsWith("HTTP/1.1 ") ? m_received.mid(9, 3).toInt() : 0;
+    }
+    const QByteArray &received() const { return m_received; }
+    void close() { m_socket.abort(); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_connected = false;
+};
+
+// A rank request of exactly size bytes, request line and headers with the blank line.
+QByteArray requestOfSize(qsizetype size)
+{
+    const QByteArray start = "GET /data?pad=";
+    const QByteArray end = "&cli=10&url=example.com HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    return start + QByteArray(size - start.size() - end.size(), 'a') + end;
+}
+
+// A rank request whose headers add up to size bytes.
+QByteArray requestWithHeadersOfSize(qsizetype size)
+{
+    QByteArray request = "GET /data?cli=10&url=example.com HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const QByteArray name = "X-Padding: ";
+    while (request.size() + 2 < size) {
+        const qsizetype room = size - request.size() - 2 - name.size() - 2;
+        request += name + QByteArray(qBound(qsizetype(1), room, qsizetype(100)), 'a') + "\r\n";
+    }
+    return request + "\r\n";
+}
+
+// The processor time this process has used, all threads together.
+std::chrono::microseconds cpuTime()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval &t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
+    return std::chrono::microseconds(micros(usage.ru_utime) + micros(usage.ru_stime));
+}
+
+} // namespace
+
+class TestLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerSize_data();
+    void headerSize();
+    void bodyRefusedBeforeSent_data();
+    void bodyRefusedBeforeSent();
+    void chunkedBodyOverLimit_data();
+    void chunkedBodyOverLimit();
+    void idleClientDisconnected();
+    void slowClientDisconnected();
+    void keepAliveClockRestartsAfterReply();
+    void connectionsBeyondLimitWait();
+};
+
+void TestLimits::headerSize_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QList<int>>("statuses");
+
+    QTest::newRow("16 KiB request") << requestOfSize(16384) << QList<int>{200};
+    QTest::newRow("a byte over") << requestOfSize(16385) << QList<int>{431};
+    // Beyond what a connection may hold at all, the server refuses before reading more.
+    QTest::newRow("1 MiB request line") << requestOfSize(1 << 20) << QList<int>{414, 431};
+    QTest::newRow("headers of 16 KiB") << requestWithHeadersOfSize(16384) << QList<int>{200};
+    QTest::newRow("headers a byte over") << requestWithHeadersOfSize(16385) << QList<int>{431};
+}
+
+void TestLimits::headerSize()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QList<int>, statuses);
+
+    ServiceHarness service(kList);
+    QVERIFY(service.ok());
+    RawClient client(service.port());
+    QVERIFY(client.connected());
+    client.send(request);
+    const int status = client.waitForStatus(5000);
+    QVERIFY2(statuses.contains(status), client.received().left(200).constData());
+    if (status == 200)
+        QVERIFY(QTest::qWaitFor([&] { return client.received().contains("TEXT=\"100\""); }));
+}
+
+void TestLimits::bodyRefusedBeforeSent_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<int>("status");
+
+    // A body a little over the limit is read and dropped so that the client reads the refusal;
+    // a large one is refused on the headers alone.
+    QTest::newRow("64 KiB") << qsizetype(65536) << 400; // read, and found to be no chart
+    QTest::newRow("a byte over") << qsizetype(65537) << 413;
+    QTest::newRow("1 MiB") << qsizetype(1 << 20) << 413;
+    QTest::newRow("a byte over 1 MiB") << qsizetype((1 << 20) + 1) << 413;
+    QTest::newRow("300 MB") << qsizetype(300) * 1000 * 1000 << 413;
+}
+
+void TestLimits::bodyRefusedBeforeSent()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(int, status);
+
+    ServiceHarness service(kList);
+    QVERIFY(service.ok());
+    RawClient client(service.port());
+    QVERIFY(client.connected());
+    client.send("POST /chart HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                "application/x-www-form-urlencoded\r\nContent-Length: " +
+                QByteArray::number(length) + "\r\n\r\n");
+    if (length > services::ServerLimits::kMaxDroppedBodyBytes) {
+        // Not a byte of the body is needed for the refusal, and the connection closes.
+        QCOMPARE(client.waitForStatus(5000), 413);
+        QVERIFY(client.received().contains("body is larger than 65536 bytes"));
+        QVERIFY(client.waitForClose(5000));
+        return;
+    }
+    client.send(QByteArray(length, 'a'));
+    QCOMPARE(client.waitForStatus(5000), status);
+}
+
+void TestLimits::chunkedBodyOverLimit_data()
+{
+    QTest::addColumn<int>("chunks");
+    QTest::addColumn<int>("status"); // 0: closed without a reply
+
+    // Chunks of 16 KiB: a body sent in chunks gives no length beforehand.
+    QTest::newRow("5 chunks") << 5 << 413;
+    QTest::newRow("65 chunks") << 65 << 0;
+}
+
+void TestLimits::chunkedBodyOverLimit()
+{
+    QFETCH(int, chunks);
+    QFETCH(int, status);
+
+    ServiceHarness service(kList);
+    QVERIFY(service.ok());
+    RawClient client(service.port());
+    QVERIFY(client.connected());
+    client.send("POST /chart HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk = QByteArray(16 * 1024, 'a');
+    for (int i = 0; i < chunks && client.connected(); ++i)
+        client.send(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+    client.send("0\r\n\r\n");
+    if (status == 0) {
+        QVERIFY(client.waitForClose(5000));
+        QVERIFY(client.received().isEmpty());
+        return;
+    }
+    QCOMPARE(client.waitForStatus(5000), status);
+}
+
+void TestLimits::idleClientDisconnected()
+{
+    services::ServerLimits limits;
+    limits.idleTimeout = 1s;
+    ServiceHarness service(kList, limits);
+    QVERIFY(service.ok());
+    RawClient client(service.port());
+    QVERIFY(client.connected());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(client.waitForClose(5000));
+    QVERIFY(timer.elapsed() >= 900);
+    QVERIFY(client.received().isEmpty());
+}
+
+void TestLimits::slowClientDisconnected()
+{
+    // One byte every 200 ms is never idle for a second, yet the request is never whole.
+    services::ServerLimits limits;
+    limits.idleTimeout = 1s;
+    limits.requestTimeout = 2s;
+    ServiceHarness service(kList, limits);
+    QVERIFY(service.ok());
+    RawClient client(service.port());
+    QVERIFY(client.connected());
+    const QByteArray request = requestOfSize(200);
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype sent = 0;
+    while (sent < request.size() - 1 && !client.waitForClose(200))
+        client.send(request.mid(sent++, 1));
+    QVERIFY2(timer.elapsed() < 4000, "the slow client was not disconnected");
+    QVERIFY(timer.elapsed() >= 1900);
+    QVERIFY(client.received().isEmpty());
+}
+
+void TestLimits::keepAliveClockRestartsAfterReply()
+{
+    // Requests sent promptly one after another on one connection are each within the limit,
+    // though together they take longer than it.
+    services::ServerLimits limits;
+    limits.requestTimeout = 1s;
+    ServiceHarness service(kList, limits);
+    QVERIFY(service.ok());
+    RawClient client(service.port());
+    QVERIFY(client.connected());
+    for (int i = 0; i < 4; ++i) {
+        client.send(requestOfSize(200));
+        QVERIFY(QTest::qWaitFor([&] { return client.received().count("TEXT=\"100\"") == i + 1; },
+                                2000));
+        QCOMPARE(client.received().count("TEXT=\"100\""), i + 1);
+        QTest::qWait(400);
+    }
+}
+
+void TestLimits::connectionsBeyondLimitWait()
+{
+    services::ServerLimits limits;
+    limits.maxConnections = 3;
+    ServiceHarness service(kList, limits);
+    QVERIFY(service.ok());
+    std::list<RawClient> held;
+    for (int i = 0; i < limits.maxConnections; ++i) {
+        held.emplace_back(service.port());
+        QVERIFY(held.back().connected());
+        // A request answered shows the connection was taken.
+        held.back().send(requestOfSize(200));
+        QCOMPARE(held.back().waitForStatus(2000), 200);
+    }
+
+    RawClient waiting(service.port());
+    waiting.send(requestOfSize(200));
+    const auto cpuBefore = cpuTime();
+    QCOMPARE(waiting.waitForStatus(1000), 0);
+    // Waiting costs next to nothing: the server does not spin on the queued connection.
+    const auto cpuUsed = cpuTime() - cpuBefore;
+    QVERIFY2(cpuUsed < 300ms, qPrintable(QString::number(cpuUsed.count())));
+
+    held.front().close();
+    QCOMPARE(waiting.waitForStatus(3000), 200);
+}
+
+QTEST_GUILESS_MAIN(TestLimits)
+#include "tst_limits.moc"
