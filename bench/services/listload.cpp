@@ -1,5 +1,6 @@
 // Loading a large top-sites list: time and memory of the service's reader beside the floor
-// of reading the same file and splitting it into a hash set of domains in a bare loop.
+// of a bare C++ reader that reads the same file, splits it and builds a hash map of the same
+// domains and ranks.
 //
 //   bench_services_listload [LINES]   (default 1000000)
 //
@@ -13,13 +14,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -64,25 +72,35 @@ QByteArray syntheticList(int lines)
     return text;
 }
 
-// The floor: read, split at line ends and the comma, keep the domains in a hash set.
-QSet<QByteArray> floorLoad(const QString &path)
+// The floor, a bare C++ reader: reads the file whole, splits it at line ends and the comma,
+// reads each rank, and keeps each domain's rank in a hash map keyed by views into the text.
+struct FloorTable {
+    std::string text;
+    std::unordered_map<std::string_view, std::int32_t> ranks;
+};
+
+std::unique_ptr<FloorTable> floorLoad(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.readAll();
-    QSet<QByteArray> domains;
-    qsizetype start = 0;
+    auto table = std::make_unique<FloorTable>();
+    std::ifstream file(QFile::encodeName(path).toStdString(), std::ios::binary | std::ios::ate);
+    table->text.resize(size_t(file.tellg()));
+    file.seekg(0);
+    file.read(table->text.data(), std::streamsize(table->text.size()));
+    const std::string_view text = table->text;
+    table->ranks.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
             end = text.size();
-        const qsizetype comma = text.indexOf(',', start);
-        if (comma >= 0 && comma < end)
-            domains.insert(text.mid(comma + 1, end - comma - 1));
+        const size_t comma = text.find(',', start);
+        std::int32_t rank = 0;
+        if (comma < end &&
+            std::from_chars(text.data() + start, text.data() + comma, rank).ec == std::errc())
+            table->ranks.emplace(text.substr(comma + 1, end - comma - 1), rank);
         start = end + 1;
     }
-    return domains;
+    return table;
 }
 
 std::optional<services::RankTable> serviceLoad(const QString &path)
@@ -100,14 +118,14 @@ int measure(const QString &phase, const QString &path)
     const qint64 heapBefore = heapInUse();
     QElapsedTimer timer;
     timer.start();
-    QSet<QByteArray> set;
+    std::unique_ptr<FloorTable> floor;
     std::optional<services::RankTable> table;
     if (phase == QLatin1String("floor"))
-        set = floorLoad(path);
+        floor = floorLoad(path);
     else
         table = serviceLoad(path);
     const double ms = timer.nsecsElapsed() / 1e6;
-    const qsizetype domains = table ? table->size() : set.size();
+    const qsizetype domains = table ? table->size() : qsizetype(floor->ranks.size());
     std::printf("%.1f %lld %lld %lld\n", ms, (long long)domains,
                 (long long)(statusBytes("VmHWM:") - rssBefore),
                 (long long)(heapInUse() - heapBefore));
@@ -164,11 +182,14 @@ int main(int argc, char *argv[])
     std::printf("%-28s %9s %9s %9s %15s %15s\n", "", "domains", "ms", "peak MB", "peak B/domain",
                 "kept B/domain");
     for (const auto &[name, r] :
-         {std::pair{"floor (read, split, QSet)", floor}, std::pair{"service reader", service}}) {
+         {std::pair{"floor (bare reader)", floor}, std::pair{"service reader", service}}) {
         const double domains = qMax<double>(1, r.domains);
         std::printf("%-28s %9lld %9.1f %9.1f %15.1f %15.1f\n", name, (long long)r.domains, r.ms,
                     r.peak / 1e6, r.peak / domains, r.kept / domains);
     }
-    std::printf("time ratio service/floor: %.2f (target <= 2)\n", service.ms / floor.ms);
+    std::printf("service/floor: time %.2f (goal <= 1.2), peak memory %.2f, kept memory %.2f "
+                "(goal <= 1.1)\n",
+                service.ms / floor.ms, double(service.peak) / double(floor.peak),
+                double(service.kept) / double(floor.kept));
     return 0;
 }
