@@ -46,6 +46,10 @@ void NewSite::pbSave_Action()
         platform.message(this, QStringLiteral("Please enter a URL."));
         return;
     }
+    if (SiteRecords::urlStored(*db, url)) {
+        platform.message(this, QStringLiteral("You have already added this site."));
+        return;
+    }
     // The site goes to the category the main window shows now; reaching a closed main window
     // opens a new one.
     Main *main = SingleInstance<Main>::get();

@@ -171,8 +171,11 @@ void Main::CreateControls()
     connect(m_fetchChart, &HttpClient::failed, this, &Main::FetchChart_Failed);
     connect(m_pbGoToSite, &QPushButton::clicked, this, &Main::pbGoToSite_Action);
     connect(m_pbGoAlexa, &QPushButton::clicked, this, &Main::pbGoAlexa_Action);
-    connect(m_siteList, &SiteListView::textDropped, this, &Main::SiteList_DropObject);
-    connect(m_siteList, &SiteListView::listDoubleClicked, this, &Main::EditSite);
+    // A drop is handled once the drag has ended, so the source isn't kept waiting while a
+    // message is open or a write waits for the lock.
+    connect(m_siteList, &SiteListView::textDropped, this, &Main::SiteList_DropObject,
+            Qt::QueuedConnection);
+    connect(m_siteList, &SiteListView::listDoubleClicked, this, &Main::SiteList_DoubleClick);
 }
 
 void Main::Event_Open()
@@ -692,6 +695,11 @@ bool Main::_mEditSite_Action()
 {
     EditSite();
     return true;
+}
+
+void Main::SiteList_DoubleClick()
+{
+    EditSite();
 }
 
 void Main::EditSite()

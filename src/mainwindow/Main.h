@@ -78,6 +78,7 @@ public:
     void pbGoToSite_Action();
     void pbGoAlexa_Action();
     void SiteList_DropObject(const QString &text);
+    void SiteList_DoubleClick();
     // Shows a site just stored in the shown category as the new last row and asks for its rank
     // at once (a single-site update).
     void ShowNewSite(SiteRow row);

@@ -2,6 +2,12 @@
 
 #include "WriteAll.h"
 
+bool SiteRecords::urlStored(SqlConnection &db, const QString &url)
+{
+    const auto rows = db.select(QStringLiteral("Select ID From Site where URL=?"), {url});
+    return rows && !rows->isEmpty();
+}
+
 SiteRecords::Insertion SiteRecords::insertNew(SqlConnection &db, const QString &url,
                                               const SqlConnection::Values &values)
 {

@@ -17,6 +17,9 @@ public:
     };
     // Adds a site from named column values unless a site of any category has exactly this URL
     // text (letter case included); the check and the insert hold one write lock.
+    // Whether a site of any category has exactly this URL text; a failed read says no, and
+    // leaves the answer to insertNew's own check.
+    static bool urlStored(SqlConnection &db, const QString &url);
     static Insertion insertNew(SqlConnection &db, const QString &url,
                                const SqlConnection::Values &values);
     // Changes columns of the site with this ID.

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void design();
     void newSiteRefusals_data();
     void newSiteRefusals();
+    void duplicateLeavesAClosedMainWindowClosed();
     void addSite();
     void addSiteStoresTextAsTyped_data();
     void addSiteStoresTextAsTyped();
@@ -275,6 +276,19 @@ void TestSiteDialogs::newSiteRefusals()
     QCOMPARE(countOf("Select * from Site"), 26);
     QCOMPARE(m_main->siteModel()->rowCount(), 2);
     QVERIFY(m_server->targets.isEmpty());
+}
+
+void TestSiteDialogs::duplicateLeavesAClosedMainWindowClosed()
+{
+    openFixture();
+    NewSite *dialog = openNewSite();
+    m_main->close();
+    QVERIFY(!SingleInstance<Main>::existing());
+    dialog->tfURL()->setText("https://moz.com/");
+    m_platform->expectMessage("You have already added this site.");
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QCOMPARE(m_platform->messages.size(), 1);
+    QVERIFY(!SingleInstance<Main>::existing());
 }
 
 void TestSiteDialogs::addSite()

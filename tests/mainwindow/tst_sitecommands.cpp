@@ -553,8 +553,8 @@ void TestSiteCommands::dropOfUriListTakesTheText()
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_main->SiteList()->viewport(), &drop);
     QVERIFY(drop.isAccepted());
-    QCOMPARE(m_main->siteModel()->cell(3, code::kSiteURL),
-             QStringLiteral("http://www.dropped.example"));
+    QTRY_COMPARE(m_main->siteModel()->cell(3, code::kSiteURL),
+                 QStringLiteral("http://www.dropped.example"));
     QCOMPARE(m_main->siteModel()->cell(3, code::kSiteName), QStringLiteral("Dropped"));
     QTRY_VERIFY(m_main->SiteList()->isEnabled());
 }

@@ -36,6 +36,7 @@ class TestUpdateRun : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void fullRun();
@@ -78,6 +79,12 @@ private:
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
+
+void TestUpdateRun::initTestCase()
+{
+    // A save that meets another program's lock fails quickly.
+    SqlConnection::setDefaultBusyTimeout(50);
+}
 
 void TestUpdateRun::init()
 {
