@@ -34,7 +34,8 @@ std::chrono::milliseconds ListRefresher::untilDue() const
     if (!file.exists())
         return {};
     const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTime());
-    return m_interval - std::chrono::milliseconds(age);
+    // A file dated in the future is not left for longer than an interval.
+    return std::min(m_interval, m_interval - std::chrono::milliseconds(age));
 }
 
 void ListRefresher::refreshNow()

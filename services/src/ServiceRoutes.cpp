@@ -47,18 +47,18 @@ ServiceRoutes::Route ServiceRoutes::routeOf(QByteArrayView method, QByteArrayVie
     return Route::NotFound;
 }
 
-QString ServiceRoutes::siteTextOfQuery(const QString &rawQuery)
+QString ServiceRoutes::siteTextOfQuery(QByteArrayView rawQuery)
 {
-    const qsizetype at = rawQuery.indexOf(QLatin1String("url="));
+    const qsizetype at = rawQuery.indexOf("url=");
     if (at < 0)
         return {};
-    return QUrl::fromPercentEncoding(rawQuery.mid(at + 4).toUtf8());
+    return QString::fromUtf8(
+        QByteArray::fromPercentEncoding(rawQuery.sliced(at + 4).toByteArray()));
 }
 
 ServiceReply ServiceRoutes::rank(QByteArrayView target) const
 {
-    const QString query = QString::fromUtf8(queryOf(target));
-    const QByteArray host = SiteHost::fromSiteText(siteTextOfQuery(query));
+    const QByteArray host = SiteHost::fromSiteText(siteTextOfQuery(queryOf(target)));
     const auto match = m_ranks.table()->findFirst(SiteHost::lookupNames(host));
     return {200, QByteArrayLiteral("text/xml"),
             match ? RankXml::known(match->domain, match->entry) : RankXml::unknown(host)};

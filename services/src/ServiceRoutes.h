@@ -43,7 +43,7 @@ public:
     // The site text of a rank request: everything after the first "url=" of the raw query.
     // Clients append the site without encoding it, so it may hold "&", "?" and "/" that a
     // query parser would split on.
-    static QString siteTextOfQuery(const QString &rawQuery);
+    static QString siteTextOfQuery(QByteArrayView rawQuery);
 
 private:
     static QByteArrayView pathOf(QByteArrayView target);

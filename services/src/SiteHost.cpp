@@ -1,8 +1,8 @@
 #include "SiteHost.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
+#include <arpa/inet.h>
 #include <libpsl.h>
 
 #include <memory>
@@ -26,11 +26,14 @@ const psl_ctx_t *publicSuffixList()
 
 QByteArray SiteHost::fromSiteText(QStringView siteText)
 {
-    const QString trimmed = siteText.trimmed().toString();
+    const QStringView trimmed = siteText.trimmed();
     if (trimmed.isEmpty())
         return {};
-    // fromUserInput supplies a missing scheme and tells "host:port" from "scheme:path".
-    const QUrl url = QUrl::fromUserInput(trimmed);
+    // A text without a scheme is read as an http address, so that "host:port" is not taken for
+    // a scheme and a path. (QUrl::fromUserInput does the same, parsing the text twice over.)
+    const bool hasScheme = trimmed.contains(QLatin1String("://"));
+    const QUrl url(hasScheme ? trimmed.toString() : QLatin1String("http://") + trimmed.toString(),
+                   QUrl::TolerantMode);
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1().toLower();
     while (host.endsWith('.'))
         host.chop(1);
@@ -58,7 +61,9 @@ bool SiteHost::isValidLength(QByteArrayView host)
 bool SiteHost::isIpAddress(const QByteArray &host)
 {
     // QUrl writes IPv6 hosts without their brackets and IPv4 ones in dotted decimal.
-    return !QHostAddress(QString::fromLatin1(host)).isNull();
+    in6_addr address;
+    return inet_pton(AF_INET, host.constData(), &address) == 1 ||
+           inet_pton(AF_INET6, host.constData(), &address) == 1;
 }
 
 QList<QByteArrayView> SiteHost::lookupNames(const QByteArray &host)

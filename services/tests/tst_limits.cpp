@@ -119,6 +119,8 @@ void TestLimits::headerSize_data()
     QTest::newRow("1 MiB request line") << requestOfSize(1 << 20) << QList<int>{414, 431};
     QTest::newRow("headers of 16 KiB") << requestWithHeadersOfSize(16384) << QList<int>{200};
     QTest::newRow("headers a byte over") << requestWithHeadersOfSize(16385) << QList<int>{431};
+    QTest::newRow("headers beyond what a connection holds")
+        << requestWithHeadersOfSize(256 * 1024) << QList<int>{431};
 }
 
 void TestLimits::headerSize()
