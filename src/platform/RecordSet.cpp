@@ -29,11 +29,16 @@ const QVariant &RecordSet::value(qsizetype row, int column) const
 QString RecordSet::text(qsizetype row, int column) const
 {
     const QVariant &field = value(row, column);
+    // Most fields are text or whole numbers: read them without a general conversion.
+    if (field.typeId() == QMetaType::QString)
+        return field.value<QString>();
     return field.isNull() ? QString() : field.toString();
 }
 
 qint64 RecordSet::integer(qsizetype row, int column) const
 {
     const QVariant &field = value(row, column);
+    if (field.typeId() == QMetaType::LongLong)
+        return field.value<qlonglong>();
     return field.isNull() ? 0 : field.toLongLong();
 }

@@ -1,12 +1,17 @@
 #include "SqlConnection.h"
 
+#include "KeptQueries.h"
+
 #include <QAtomicInteger>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,6 +24,15 @@ int &defaultBusyTimeout()
 {
     static int milliseconds = 5000;
     return milliseconds;
+}
+
+// The SQLite connection under an open Qt one; the Qt driver is built on the same library.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 QString uniqueConnectionName()
@@ -95,6 +109,8 @@ bool SqlConnection::open(const QString &mode)
             m_errorMessage = QStringLiteral("No database file.");
         return false;
     }
+    if (sqlite3 *handle = handleOf(db))
+        m_keptQueries = std::make_unique<KeptQueries>(handle);
     m_errorMessage.clear();
     return true;
 }
@@ -103,6 +119,7 @@ void SqlConnection::forgetStatements()
 {
     m_once.reset();
     m_statements.clear();
+    m_keptQueries.reset();
 }
 
 void SqlConnection::forget(const QString &sql)
@@ -179,7 +196,9 @@ void SqlConnection::release(QSqlQuery *query)
 std::optional<RecordSet> SqlConnection::select(const QString &sql, const QVariantList &bound,
                                                Prepared prepared)
 {
-    QSqlQuery *query = run(sql, bound, prepared);
+    if (prepared == Prepared::Kept && m_keptQueries)
+        return m_keptQueries->select(sql, bound, &m_errorMessage);
+    QSqlQuery *query = run(sql, bound, Prepared::Once);
     if (!query)
         return std::nullopt;
     const QSqlRecord header = query->record();

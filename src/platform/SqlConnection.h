@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
+class KeptQueries;
 class QSqlQuery;
 
 // One named connection to an SQLite file. Every window that touches the database owns one.
@@ -23,9 +24,7 @@ public:
 
     // Whether a statement is prepared for one run, or kept prepared for the next run of the same
     // text, which then skips parsing and planning. Either way it is reset after each run and
-    // holds no lock between runs. A kept statement must name every column it returns (no "*"):
-    // SQLite prepares it again by itself after a change of the schema, but the reader under it
-    // counts on the number of its columns staying the same.
+    // holds no lock between runs.
     enum class Prepared { Once, Kept };
 
     SqlConnection();
@@ -47,6 +46,8 @@ public:
     // Runs a query; nullopt when it fails.
     std::optional<RecordSet> select(const QString &sql, const QVariantList &bound = {},
                                     Prepared prepared = Prepared::Once);
+    // Runs a statement inside the connection's transaction. A kept one must return no rows: Qt
+    // runs it, and Qt reads the columns of a statement it runs again as they were the first time.
     bool execute(const QString &sql, const QVariantList &bound = {},
                  Prepared prepared = Prepared::Once);
     // Inserts and edits keep their statements: they return no columns.
@@ -65,6 +66,7 @@ public:
     qint64 lastRowId() const { return m_lastRowId; }
 
 private:
+    // A kept statement that returns no rows, run by Qt.
     struct Statement {
         std::unique_ptr<QSqlQuery> query;
         qsizetype boundCount = 0;
@@ -88,6 +90,9 @@ private:
     QString m_file;
     QString m_errorMessage;
     std::unique_ptr<QSqlQuery> m_once;
+    // Kept queries run on SQLite's own interface: Qt's statements, run again, read their rows
+    // with the columns of their first run, and copy every value twice on the way.
+    std::unique_ptr<KeptQueries> m_keptQueries;
     // Keyed by the statement's text; a move-only value, hence not a QHash.
     std::unordered_map<QString, Statement> m_statements;
     quint64 m_uses = 0;

@@ -20,6 +20,9 @@ private Q_SLOTS:
     void fieldsByIndexAndByName();
     void keptStatementTakesNewValues();
     void keptStatementOutlivesAnotherConnectionsSchemaChange();
+    void keptStatementReadsTheColumnsOfEachRun();
+    void keptQueryValues_data();
+    void keptQueryValues();
     void keptStatementHoldsNoLock();
     void statementRunsAgainAfterFailing();
     void wrongNumberOfValuesFails();
@@ -105,6 +108,61 @@ void TestSqlConnection::keptStatementOutlivesAnotherConnectionsSchemaChange()
     QVERIFY(rows);
     QCOMPARE(rows->text(0, 1), QStringLiteral("Search"));
     QCOMPARE(db.select("Select * from Category where ID=?", {1})->text(0, "Extra"), "x");
+}
+
+void TestSqlConnection::keptStatementReadsTheColumnsOfEachRun()
+{
+    SqlConnection db;
+    connect(db);
+    const QString sql = QStringLiteral("Select * from Category where ID=?");
+    QCOMPARE(db.select(sql, {2}, kKept)->column("Extra"), -1);
+    SqlConnection other;
+    QVERIFY(connect(other).execute("Alter table Category add column Extra varchar"));
+    QVERIFY(other.execute("Update Category Set Extra='y' where ID=2"));
+    QVERIFY(other.commit());
+    const auto rows = db.select(sql, {2}, kKept);
+    QVERIFY(rows);
+    QCOMPARE(rows->text(0, "Name"), QStringLiteral("Investing"));
+    QCOMPARE(rows->text(0, "Extra"), QStringLiteral("y"));
+    QCOMPARE(rows->column("Extra"), 3);
+}
+
+void TestSqlConnection::keptQueryValues_data()
+{
+    QTest::addColumn<QVariant>("bound");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("integer");
+    QTest::newRow("text") << QVariant("a note") << "a note" << qint64(0);
+    QTest::newRow("empty text") << QVariant("") << "" << qint64(0);
+    QTest::newRow("null text is NULL") << QVariant(QString()) << "" << qint64(0);
+    QTest::newRow("invalid is NULL") << QVariant() << "" << qint64(0);
+    QTest::newRow("integer") << QVariant(qint64(-1234567890123)) << "-1234567890123"
+                             << qint64(-1234567890123);
+    QTest::newRow("int") << QVariant(42) << "42" << qint64(42);
+    QTest::newRow("text of digits") << QVariant("0017") << "0017" << qint64(17);
+}
+
+void TestSqlConnection::keptQueryValues()
+{
+    QFETCH(QVariant, bound);
+    QFETCH(QString, text);
+    QFETCH(qint64, integer);
+    SqlConnection db;
+    connect(db);
+    QVERIFY(db.execute("Update Site Set Notes=? where ID=1", {bound}));
+    QVERIFY(db.commit());
+    for (const auto prepared : {SqlConnection::Prepared::Once, kKept}) {
+        const auto rows =
+            db.select("Select Notes, Notes is null as Missing from Site where ID=?", {1}, prepared);
+        QVERIFY2(rows, qPrintable(db.errorMessage()));
+        QCOMPARE(rows->text(0, 0), text);
+        QCOMPARE(rows->integer(0, 0), integer);
+        QCOMPARE(rows->integer(0, "Missing"),
+                 qint64(!bound.isValid() || bound.isNull() || bound.toString().isNull()));
+    }
+    // The same value bound to a kept query finds the row.
+    if (!text.isEmpty())
+        QCOMPARE(db.select("Select ID from Site where Notes=?", {bound}, kKept)->integer(0, 0), 1);
 }
 
 void TestSqlConnection::keptStatementHoldsNoLock()
