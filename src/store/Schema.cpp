@@ -28,8 +28,10 @@ QStringList indexStatements()
 QStringList readingIndexStatements()
 {
     return {
-        // A site's row of one day, found without reading every day the site was logged.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS LogSiteDate ON Log(SiteID, LogDate)"),
+        // A site's row of one day, found without reading every day the site was logged. The
+        // day comes first: the rows of one day, which a list load or an update run reads for
+        // every site, then sit together on a few pages.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS LogDateSiteID ON Log(LogDate, SiteID)"),
     };
 }
 

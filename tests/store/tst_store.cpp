@@ -78,7 +78,7 @@ void TestStore::firstLaunchCreatesAndSeeds()
         "CREATE INDEX SiteCategoryID ON Site(CategoryID)",
         "CREATE INDEX LogSiteID ON Log(SiteID)",
         // Besides the file's own two: finds a site's row of one day.
-        "CREATE INDEX LogSiteDate ON Log(SiteID, LogDate)",
+        "CREATE INDEX LogDateSiteID ON Log(LogDate, SiteID)",
     };
     QCOMPARE(master->count(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
@@ -227,7 +227,7 @@ void TestStore::openingAddsTheDayIndex()
     TestEnvironment env;
     env.createDatabase();
     // A file made before the index existed.
-    TestEnvironment::execute({"DROP INDEX LogSiteDate",
+    TestEnvironment::execute({"DROP INDEX LogDateSiteID",
                               "Insert into Log (LogDate, Rank, MyDelta, SiteID) values "
                               "('2013-03-04', 10, 0, 1)"});
     const QString indexes =
@@ -237,7 +237,7 @@ void TestStore::openingAddsTheDayIndex()
     QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
     const RecordSet after = TestEnvironment::select(indexes);
     QCOMPARE(after.count(), 3);
-    QCOMPARE(after.text(0, "name"), QStringLiteral("LogSiteDate"));
+    QCOMPARE(after.text(0, "name"), QStringLiteral("LogDateSiteID"));
     // The rows and the tables stay as they were.
     QCOMPARE(TestEnvironment::select("Select count(*) as n from Log").integer(0, "n"), 1);
     QCOMPARE(TestEnvironment::select("Select count(*) as n from sqlite_master where type='table'")
