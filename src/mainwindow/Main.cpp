@@ -133,9 +133,7 @@ void Main::CreateControls()
                Qt::AlignRight | Qt::AlignTop, QStringLiteral("Go to the selected website."));
 
     m_model = new SiteListModel(this);
-    m_model->setCompareRows([this](int a, int b, int column, int &result) {
-        return SiteList_CompareRows(a, b, column, result);
-    });
+    m_model->setSortKey([this](int row, int column) { return SiteList_SortKey(row, column); });
     m_model->setRowColour([this](int row) { return SiteList_CellTextPaint(row); });
     m_siteList = new SiteListView(m_model, m_panel);
     m_siteList->setObjectName(QStringLiteral("SiteList"));
@@ -340,19 +338,13 @@ void Main::SiteList_Open()
     m_siteList->setAcceptDrops(true);
 }
 
-bool Main::SiteList_CompareRows(int row1, int row2, int column, int &result) const
+std::optional<qint64> Main::SiteList_SortKey(int row, int column) const
 {
-    int hidden = 0;
     if (column == code::kRankDisplay)
-        hidden = code::kRank;
-    else if (column == code::kDeltaDisplay)
-        hidden = code::kDelta;
-    else
-        return false;
-    const qint64 a = code::NumericValue(m_model->cell(row1, hidden));
-    const qint64 b = code::NumericValue(m_model->cell(row2, hidden));
-    result = a > b ? 1 : -1;
-    return true;
+        return code::NumericValue(m_model->cell(row, code::kRank));
+    if (column == code::kDeltaDisplay)
+        return code::NumericValue(m_model->cell(row, code::kDelta));
+    return std::nullopt;
 }
 
 std::optional<QColor> Main::SiteList_CellTextPaint(int row) const

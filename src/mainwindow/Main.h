@@ -83,7 +83,9 @@ public:
     // at once (a single-site update).
     void ShowNewSite(SiteRow row);
 
-    bool SiteList_CompareRows(int row1, int row2, int column, int &result) const;
+    // What the list sorts a column by: the Alexa Rank and Change columns by the numbers in
+    // their hidden cells (0 when there is none), the other columns by their text.
+    std::optional<qint64> SiteList_SortKey(int row, int column) const;
     std::optional<QColor> SiteList_CellTextPaint(int row) const;
 
     // MenuHandler

@@ -135,17 +135,27 @@ void SiteListModel::setRows(QList<SiteRow> rows)
     endResetModel();
 }
 
-bool SiteListModel::lessThan(int a, int b, int column, Qt::SortOrder order) const
+QList<int> SiteListModel::sortedOrder(int column, Qt::SortOrder order) const
 {
-    // In ascending order a comes first when b sorts after it; the handler's -1 for equal
-    // values then keeps both orders equivalent, as a sort needs.
-    const int first = order == Qt::AscendingOrder ? b : a;
-    const int second = order == Qt::AscendingOrder ? a : b;
-    int result = 0;
-    if (m_compare && m_compare(first, second, column, result))
-        return result > 0;
-    return QString::compare(m_rows.at(first).cell(column), m_rows.at(second).cell(column),
-                            Qt::CaseInsensitive) > 0;
+    QList<int> permutation(m_rows.size());
+    std::iota(permutation.begin(), permutation.end(), 0);
+    const bool ascending = order == Qt::AscendingOrder;
+    if (m_sortKey && m_sortKey(0, column)) {
+        // Each row's number is worked out once, not once per comparison.
+        QList<qint64> keys(m_rows.size());
+        for (int row = 0; row < m_rows.size(); ++row)
+            keys[row] = m_sortKey(row, column).value_or(0);
+        std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
+            return ascending ? keys.at(a) < keys.at(b) : keys.at(a) > keys.at(b);
+        });
+        return permutation;
+    }
+    std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
+        const int compared = QString::compare(m_rows.at(a).cell(column), m_rows.at(b).cell(column),
+                                              Qt::CaseInsensitive);
+        return ascending ? compared < 0 : compared > 0;
+    });
+    return permutation;
 }
 
 void SiteListModel::sort(int column, Qt::SortOrder order)
@@ -153,19 +163,27 @@ void SiteListModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= kShownColumns || m_rows.size() < 2)
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QList<int> permutation(m_rows.size());
-    std::iota(permutation.begin(), permutation.end(), 0);
-    std::stable_sort(permutation.begin(), permutation.end(),
-                     [&](int a, int b) { return lessThan(a, b, column, order); });
+    const QList<int> permutation = sortedOrder(column, order);
 
-    QList<SiteRow> sorted;
-    sorted.reserve(m_rows.size());
     QList<int> newPosition(m_rows.size());
-    for (int i = 0; i < permutation.size(); ++i) {
-        sorted.append(std::move(m_rows[permutation.at(i)]));
+    for (int i = 0; i < permutation.size(); ++i)
         newPosition[permutation.at(i)] = i;
+    // The rows move to their places in the list they are in, one cycle of moves after another,
+    // instead of into a second list of every row.
+    QList<bool> placed(m_rows.size(), false);
+    for (int start = 0; start < permutation.size(); ++start) {
+        if (placed.at(start))
+            continue;
+        SiteRow first = std::move(m_rows[start]);
+        int to = start;
+        for (int from = permutation.at(to); from != start; from = permutation.at(to)) {
+            m_rows[to] = std::move(m_rows[from]);
+            placed[to] = true;
+            to = from;
+        }
+        m_rows[to] = std::move(first);
+        placed[to] = true;
     }
-    m_rows = std::move(sorted);
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

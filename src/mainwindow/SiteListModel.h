@@ -17,9 +17,9 @@ class SiteListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // Compares rows a and b on a column; returns false to leave the comparison to the list
-    // (text order), or true with result 1 (a after b) or -1.
-    using CompareRows = std::function<bool(int a, int b, int column, int &result)>;
+    // The number a row sorts by in a column, or nullopt to sort that column by its text. Rows
+    // with equal numbers keep their order.
+    using SortKey = std::function<std::optional<qint64>(int row, int column)>;
     // The text colour of a row, or nullopt for the ordinary colour.
     using RowColour = std::function<std::optional<QColor>(int row)>;
 
@@ -33,7 +33,7 @@ public:
 
     void setHeadings(const QStringList &headings);
     void setColumnAlignment(int column, Qt::Alignment alignment);
-    void setCompareRows(CompareRows compare) { m_compare = std::move(compare); }
+    void setSortKey(SortKey key) { m_sortKey = std::move(key); }
     void setRowColour(RowColour colour) { m_colour = std::move(colour); }
 
     QString cell(int row, int column) const;
@@ -49,11 +49,12 @@ public:
     void setRows(QList<SiteRow> rows);
 
 private:
-    bool lessThan(int a, int b, int column, Qt::SortOrder order) const;
+    // The order of the rows sorted on a column, as row indexes.
+    QList<int> sortedOrder(int column, Qt::SortOrder order) const;
 
     QList<SiteRow> m_rows;
     QStringList m_headings;
     QList<Qt::Alignment> m_alignments;
-    CompareRows m_compare;
+    SortKey m_sortKey;
     RowColour m_colour;
 };

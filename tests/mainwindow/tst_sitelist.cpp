@@ -29,7 +29,7 @@ private Q_SLOTS:
     void cellsOfEveryRow();
     void sortsRanksNumerically();
     void sortsTextColumnsAsText();
-    void equalRanksCompareAsMinusOne();
+    void equalRanksKeepTheirOrder();
     void hiddenCellsTravelWithTheirRow();
     void firstRunKeepsIdOrder();
     void emptyCategory();
@@ -145,18 +145,26 @@ void TestSiteList::sortsTextColumnsAsText()
                                                   "http://big.example/", "new.example"}));
 }
 
-void TestSiteList::equalRanksCompareAsMinusOne()
+void TestSiteList::equalRanksKeepTheirOrder()
 {
     openFixture();
-    m_main->siteModel()->setCell(0, code::kRank, "10");
-    int result = 0;
-    QVERIFY(m_main->SiteList_CompareRows(0, 2, code::kRankDisplay, result));
-    QCOMPARE(result, -1);
-    QVERIFY(m_main->SiteList_CompareRows(2, 0, code::kRankDisplay, result));
-    QCOMPARE(result, -1);
-    QVERIFY(m_main->SiteList_CompareRows(4, 0, code::kRankDisplay, result));
-    QCOMPARE(result, 1);
-    QVERIFY(!m_main->SiteList_CompareRows(0, 1, code::kSiteName, result));
+    SiteListModel *model = m_main->siteModel();
+    // New (row 0) and Ten (row 2) now rank alike.
+    model->setCell(0, code::kRank, "10");
+    QCOMPARE(m_main->SiteList_SortKey(0, code::kRankDisplay), 10);
+    QCOMPARE(m_main->SiteList_SortKey(1, code::kDeltaDisplay), 2);
+    QCOMPARE(m_main->SiteList_SortKey(0, code::kSiteName), std::nullopt);
+    model->setCell(3, code::kRank, "100 and more");
+    QCOMPARE(m_main->SiteList_SortKey(3, code::kRankDisplay), 100);
+    model->setCell(3, code::kRank, "none");
+    QCOMPARE(m_main->SiteList_SortKey(3, code::kRankDisplay), 0);
+    model->setCell(3, code::kRank, "100");
+
+    QHeaderView *header = m_main->SiteList()->header();
+    header->setSortIndicator(code::kRankDisplay, Qt::DescendingOrder);
+    QCOMPARE(column(code::kSiteName), (QStringList{"Big", "Hundred", "New", "Ten", "Nine"}));
+    header->setSortIndicator(code::kRankDisplay, Qt::AscendingOrder);
+    QCOMPARE(column(code::kSiteName), (QStringList{"Nine", "New", "Ten", "Hundred", "Big"}));
 }
 
 void TestSiteList::hiddenCellsTravelWithTheirRow()
