@@ -7,26 +7,59 @@
 namespace
 {
 
-// Decimal digits of the rounded absolute value; empty for zero.
-QString wholeDigits(double value)
+// Whole numbers below 2^53 are exact in a double and fit an unsigned integer.
+constexpr double kExactLimit = 9007199254740992.0;
+
+// The default locale's thousands separator. Asking the system locale for it takes a query each
+// time; it is asked again only when the default locale has changed.
+const QString &groupSeparator()
 {
-    const double whole = std::fabs(std::round(value));
-    if (whole == 0.0 || !std::isfinite(whole))
-        return {};
-    return QString::number(whole, 'f', 0);
+    thread_local QLocale locale;
+    thread_local QString separator = locale.groupSeparator();
+    const QLocale current;
+    if (current != locale) {
+        locale = current;
+        separator = current.groupSeparator();
+    }
+    return separator;
 }
 
-QString grouped(const QString &digits)
+// Digits in their order, a minus sign before them when asked, the separator (if any) between
+// groups of three; written into the text at once, as lists format these for every row.
+QString joined(QStringView digits, bool minus, QStringView separator)
 {
-    const QString separator = QLocale().groupSeparator();
-    QString text;
-    text.reserve(digits.size() + digits.size() / 3 * separator.size());
+    const qsizetype groups = separator.isEmpty() ? 0 : (digits.size() - 1) / 3;
+    QString text(qsizetype(minus) + digits.size() + groups * separator.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    if (minus)
+        *out++ = QLatin1Char('-');
     for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += separator;
-        text += digits.at(i);
+        *out++ = digits.at(i);
+        const qsizetype left = digits.size() - 1 - i;
+        if (groups > 0 && left > 0 && left % 3 == 0) {
+            for (const QChar c : separator)
+                *out++ = c;
+        }
     }
     return text;
+}
+
+// The rounded absolute value as decimal digits, empty for zero; grouped when asked, with a
+// minus sign for a negative value when asked.
+QString whole(double value, bool withGroups, bool withMinus)
+{
+    const double magnitude = std::fabs(std::round(value));
+    if (magnitude == 0.0 || !std::isfinite(magnitude))
+        return {};
+    const bool minus = withMinus && value < 0;
+    const QStringView separator = withGroups ? QStringView(groupSeparator()) : QStringView();
+    if (magnitude >= kExactLimit)
+        return joined(QString::number(magnitude, 'f', 0), minus, separator);
+    QChar digits[20];
+    qsizetype start = std::size(digits);
+    for (auto rest = quint64(magnitude); rest > 0; rest /= 10)
+        digits[--start] = QLatin1Char(char('0' + rest % 10));
+    return joined(QStringView(digits + start, std::size(digits) - start), minus, separator);
 }
 
 } // namespace
@@ -36,23 +69,22 @@ namespace code
 
 QString FormatRank(double value)
 {
-    return grouped(wholeDigits(value));
+    return whole(value, true, false);
 }
 
 QString FormatChange(double value)
 {
-    const QString digits = grouped(wholeDigits(value));
-    return (value < 0 && !digits.isEmpty()) ? QLatin1Char('-') + digits : digits;
+    return whole(value, true, true);
 }
 
 QString FormatWhole(double value)
 {
-    return wholeDigits(value);
+    return whole(value, false, false);
 }
 
 QString FormatWholeOrZero(double value)
 {
-    const QString digits = wholeDigits(value);
+    const QString digits = whole(value, false, false);
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
 

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 class TestUtil : public QObject
 {
     Q_OBJECT
@@ -129,6 +131,15 @@ void TestUtil::formats_data()
                                             << ""
                                             << ""
                                             << "0";
+    // Whole numbers print the same on either side of 2^53, where doubles stop being exact.
+    QTest::newRow("just below 2^53") << 9007199254740991.0 << "9,007,199,254,740,991"
+                                     << "9,007,199,254,740,991"
+                                     << "9007199254740991"
+                                     << "9007199254740991";
+    QTest::newRow("far beyond 2^53") << -1e20 << "100,000,000,000,000,000,000"
+                                     << "-100,000,000,000,000,000,000"
+                                     << "100000000000000000000"
+                                     << "100000000000000000000";
     QTest::newRow("no-rank value") << 999999999.0 << "999,999,999"
                                    << "999,999,999"
                                    << "999999999"
@@ -167,6 +178,13 @@ void TestUtil::numericValue_data()
     QTest::newRow("no number") << "abc" << qint64(0);
     QTest::newRow("empty") << "" << qint64(0);
     QTest::newRow("grouped stops at comma") << "1,234" << qint64(1);
+    QTest::newRow("plus sign") << "+12" << qint64(12);
+    QTest::newRow("sign alone") << "-x" << qint64(0);
+    QTest::newRow("largest") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest") << "-9223372036854775808" << std::numeric_limits<qint64>::min();
+    QTest::newRow("beyond the largest") << "9223372036854775808" << qint64(0);
+    QTest::newRow("beyond the smallest") << "-9223372036854775809" << qint64(0);
+    QTest::newRow("far beyond") << "123456789012345678901234567890" << qint64(0);
 }
 
 void TestUtil::numericValue()
