@@ -1,21 +1,21 @@
-// Loading a category of 10,000 sites with 365 logged days each, beside the floor: the same
-// per-site SELECTs run straight through SQLite with nothing shown.
+// Loading a category's site list (LoadSites), beside its floor: the same one indexed join run
+// straight through the SQLite C API, its rows read and nothing shown. Also the memory the
+// loaded list holds above the empty window.
 //
-//   bench_loadsites [FOLDER]   builds the fixture in FOLDER (a temporary folder by default),
-//                              then runs each measurement in a process of its own.
+//   bench_loadsites [FOLDER]   builds the fixtures in FOLDER (a temporary folder by default;
+//                              a fixture already there is used as it is), then runs every
+//                              measurement in a process of its own.
 
 #include "BenchSupport.h"
 #include "app/Code.h"
+#include "mainwindow/CategorySites.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -24,97 +24,125 @@
 
 namespace
 {
-constexpr int kSites = 10000;
-constexpr int kDays = 365;
-constexpr int kCategory = 6;
+constexpr int kRounds = 7;
+const QByteArray kCategory = QByteArray::number(bench::Fixture::kCategory);
 
-void buildFixture(const QString &folder)
+struct Size {
+    int sites;
+    int days;
+};
+constexpr Size kSizes[] = {{10000, 365}, {50000, 365}, {10000, 3650}};
+
+QString fixtureFolder(const QString &root, const Size &size)
 {
-    const QString file = bench::createTrackerDatabase(folder);
-    sqlite3 *db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    bench::exec(db, "BEGIN");
-    bench::exec(db, "Insert into Category (ID, Name) values (6, 'Big')");
-    sqlite3_stmt *site = nullptr;
-    sqlite3_prepare_v2(
-        db, "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values (?, ?, ?, ?, 6)", -1,
-        &site, nullptr);
-    const QDate first(2012, 1, 1);
-    const QByteArray lastDay = first.addDays(kDays - 1).toString(Qt::ISODate).toUtf8();
-    for (int i = 0; i < kSites; ++i) {
-        const QByteArray name = "Site " + QByteArray::number(i);
-        const QByteArray url = "https://site" + QByteArray::number(i) + ".example/";
-        sqlite3_bind_int(site, 1, 1000 + i);
-        sqlite3_bind_text(site, 2, name.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(site, 3, url.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(site, 4, lastDay.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(site);
-        sqlite3_reset(site);
-    }
-    sqlite3_finalize(site);
-    // Days are logged one after another for every site, as daily runs do.
-    sqlite3_stmt *log = nullptr;
-    sqlite3_prepare_v2(db, "Insert into Log (LogDate, Rank, MyDelta, SiteID) values (?, ?, ?, ?)",
-                       -1, &log, nullptr);
-    for (int day = 0; day < kDays; ++day) {
-        const QByteArray date = first.addDays(day).toString(Qt::ISODate).toUtf8();
-        for (int i = 0; i < kSites; ++i) {
-            sqlite3_bind_text(log, 1, date.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(log, 2, 1000 + (i * 7919 + day * 31) % 5000000);
-            sqlite3_bind_int(log, 3, (day * 13 + i) % 200 - 100);
-            sqlite3_bind_int(log, 4, 1000 + i);
-            sqlite3_step(log);
-            sqlite3_reset(log);
-        }
-    }
-    sqlite3_finalize(log);
-    bench::exec(db, "COMMIT");
-    sqlite3_close(db);
+    return QDir(root).filePath(QStringLiteral("load-%1x%2").arg(size.sites).arg(size.days));
 }
 
-// The floor: one query for the category's sites, then one Log query per site.
+QString databaseIn(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("Tallyhawk.sqlite"));
+}
+
+// The floor: the program's statement through the C API, every column of every row read.
 int runFloor(const QString &file)
 {
+    sqlite3 *db = bench::open(file);
+    // The window's connection has read the schema before it loads; so has this one.
+    bench::exec(db, "Select count(*) from sqlite_master");
     QElapsedTimer timer;
     timer.start();
-    sqlite3 *db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_stmt *sites = nullptr;
-    const QByteArray sitesSql =
-        "Select * From Site Where CategoryID=" + QByteArray::number(kCategory) + " Order by ID";
-    sqlite3_prepare_v2(db, sitesSql.constData(), -1, &sites, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, CategorySites::statement().toUtf8().constData(), -1, &statement,
+                       nullptr);
+    sqlite3_bind_text(statement, 1, kCategory.constData(), -1, SQLITE_STATIC);
     long rows = 0;
-    while (sqlite3_step(sites) == SQLITE_ROW) {
-        const int id = sqlite3_column_int(sites, 0);
-        const QByteArray lastUpdate(reinterpret_cast<const char *>(sqlite3_column_text(sites, 3)));
-        const QByteArray sql = "Select * from Log where SiteID=" + QByteArray::number(id) +
-                               " and LogDate='" + lastUpdate + "'";
-        sqlite3_stmt *log = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &log, nullptr);
-        while (sqlite3_step(log) == SQLITE_ROW)
-            rows += sqlite3_column_int(log, 2) != 0;
-        sqlite3_finalize(log);
+    qint64 checksum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        ++rows;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
+                checksum += sqlite3_column_int64(statement, column);
+            else if (const unsigned char *text = sqlite3_column_text(statement, column))
+                checksum += text[0];
+        }
     }
-    sqlite3_finalize(sites);
+    sqlite3_finalize(statement);
+    const double ms = timer.nsecsElapsed() / 1e6;
     sqlite3_close(db);
-    std::printf("floor      %8.1f ms  peak %7ld KiB  (%ld rows)\n", timer.nsecsElapsed() / 1e6,
-                bench::peakKiB(), rows);
+    std::printf("%.3f %ld %lld\n", ms, rows, static_cast<long long>(checksum % 1000));
     return 0;
 }
 
+// The program: the main window opens on the smallest category (the empty window), then loads
+// the fixture's category once.
 int runLoad(const QString &folder)
 {
     code::AppDataFolder = folder;
-    code::fGlobalDB = QDir(folder).filePath(QStringLiteral("Tallyhawk.sqlite"));
+    code::fGlobalDB = databaseIn(folder);
     Main *main = SingleInstance<Main>::get();
-    const long before = bench::peakKiB();
+    main->show();
+    QCoreApplication::processEvents();
+    const long residentBefore = bench::residentKiB();
+    const long peakBefore = bench::peakKiB();
+    const qint64 heapBefore = bench::heapBytes();
     QElapsedTimer timer;
     timer.start();
-    main->LoadSites(QString::number(kCategory));
+    main->LoadSites(QString::fromLatin1(kCategory));
     const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("LoadSites  %8.1f ms  peak %7ld KiB  (%d rows, %ld KiB over the empty window)\n",
-                ms, bench::peakKiB(), main->siteModel()->rowCount(), bench::peakKiB() - before);
+    QCoreApplication::processEvents();
+    std::printf("%.3f %d %ld %ld %lld\n", ms, main->siteModel()->rowCount(),
+                bench::residentKiB() - residentBefore, bench::peakKiB() - peakBefore,
+                static_cast<long long>(bench::heapBytes() - heapBefore));
+    main->close();
     return 0;
+}
+
+void measure(const QString &root, const Size &size)
+{
+    const QString folder = fixtureFolder(root, size);
+    const QString file = databaseIn(folder);
+    if (!QFile::exists(file)) {
+        std::printf("building %d sites x %d days in %s ...\n", size.sites, size.days,
+                    qPrintable(folder));
+        std::fflush(stdout);
+        QDir().mkpath(folder);
+        // "Tracked" sorts after every seed category: the window opens on a small one.
+        bench::addFixture(bench::createTrackerDatabase(folder),
+                          {size.sites, size.days, QByteArrayLiteral("Tracked")});
+    }
+    // One floor run first, so that both sides find the file in the page cache.
+    bench::runChild({QStringLiteral("--floor"), file});
+    QList<double> floors;
+    QList<double> loads;
+    QList<double> resident;
+    QList<double> peak;
+    QList<double> heap;
+    long rows = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const QList<QByteArray> floor =
+            bench::runChild({QStringLiteral("--floor"), file}).trimmed().split(' ');
+        const QList<QByteArray> load =
+            bench::runChild({QStringLiteral("--load"), folder}).trimmed().split(' ');
+        floors << floor.at(0).toDouble();
+        loads << load.at(0).toDouble();
+        rows = load.at(1).toLong();
+        resident << load.at(2).toDouble();
+        peak << load.at(3).toDouble();
+        heap << load.at(4).toDouble();
+        if (floor.at(1).toLong() != rows) {
+            std::fprintf(stderr, "floor read %s rows, LoadSites %ld\n", floor.at(1).constData(),
+                         rows);
+            std::exit(1);
+        }
+    }
+    const double floorMs = bench::median(floors);
+    const double loadMs = bench::median(loads);
+    std::printf("%6d sites x %4d days: LoadSites %8.1f ms   floor %7.1f ms   %.2f x floor\n",
+                size.sites, size.days, loadMs, floorMs, loadMs / floorMs);
+    std::printf("%25s memory above the empty window, per site: %.0f B resident, %.0f B peak, "
+                "%.0f B heap in use\n",
+                "", bench::median(resident) * 1024 / rows, bench::median(peak) * 1024 / rows,
+                bench::median(heap) / rows);
 }
 } // namespace
 
@@ -124,25 +152,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--floor"))
-        return runFloor(QDir(args.at(2)).filePath(QStringLiteral("Tallyhawk.sqlite")));
+        return runFloor(args.at(2));
     if (args.size() == 3 && args.at(1) == QLatin1String("--load"))
         return runLoad(args.at(2));
 
     QTemporaryDir temporary;
-    const QString folder = args.size() > 1 ? args.at(1) : temporary.path();
-    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("Tallyhawk.sqlite")))) {
-        std::printf("building %d sites x %d days in %s ...\n", kSites, kDays, qPrintable(folder));
-        buildFixture(folder);
-    }
-    // Each measurement in a fresh process, so that peak memory is its own; twice, so the file
-    // is in the page cache for both.
-    for (int round = 0; round < 2; ++round) {
-        for (const char *mode : {"--floor", "--load"}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QApplication::applicationFilePath(), {QString::fromLatin1(mode), folder});
-            child.waitForFinished(-1);
-        }
-    }
+    const QString root = args.size() > 1 ? args.at(1) : temporary.path();
+    std::printf("medians of %d runs, each in a process of its own; targets: 10,000 x 365 at "
+                "most 2 x floor, the others under 500 ms, memory at most 1,024 B per site\n",
+                kRounds);
+    for (const Size &size : kSizes)
+        measure(root, size);
     return 0;
 }
