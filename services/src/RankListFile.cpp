@@ -7,6 +7,9 @@
 #include <QtConcurrent>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace services
 {
@@ -16,6 +19,8 @@ namespace
 
 // How often a retired table is checked for holders.
 constexpr int kRetiredCheckMs = 50;
+// The niceness of the thread that reads changed lists.
+constexpr int kReaderNiceness = 10;
 
 } // namespace
 
@@ -27,6 +32,7 @@ RankListFile::RankListFile(const QString &path, QObject *parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     m_retiredCheck.setInterval(kRetiredCheckMs);
+    m_reader.setMaxThreadCount(1);
     connect(&m_settle, &QTimer::timeout, this, &RankListFile::onSettled);
     connect(&m_retiredCheck, &QTimer::timeout, this, &RankListFile::releaseRetired);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &RankListFile::onFileChanged);
@@ -158,8 +164,19 @@ RankListFile::Reading RankListFile::read(const QString &path, const Stamp &stamp
 void RankListFile::reload(const Stamp &stamp)
 {
     m_reading = true;
-    QtConcurrent::run(&RankListFile::read, m_path, stamp, m_loadedHash, table())
+    QtConcurrent::run(&m_reader, &RankListFile::readAside, m_path, stamp, m_loadedHash, table())
         .then(this, [this, stamp](const Reading &reading) { finishReload(stamp, reading); });
+}
+
+RankListFile::Reading RankListFile::readAside(const QString &path, const Stamp &stamp,
+                                              const QByteArray &loadedHash,
+                                              const std::shared_ptr<const RankTable> &previous)
+{
+    // Building a large table takes a core for most of a second: at a lower priority it leaves
+    // the cores to the threads answering requests whenever they have work, yet goes on when
+    // they are busy. (A thread may only lower its own priority, so this holds for good.)
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kReaderNiceness);
+    return read(path, stamp, loadedHash, previous);
 }
 
 void RankListFile::finishReload(const Stamp &stamp, const Reading &reading)

@@ -8,6 +8,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -80,6 +81,8 @@ private:
     static Stamp stampOf(const QString &path);
     static Reading read(const QString &path, const Stamp &stamp, const QByteArray &loadedHash,
                         const std::shared_ptr<const RankTable> &previous);
+    static Reading readAside(const QString &path, const Stamp &stamp, const QByteArray &loadedHash,
+                             const std::shared_ptr<const RankTable> &previous);
     Stamp currentStamp() const;
     void watch();
     void onFileChanged();
@@ -97,6 +100,7 @@ private:
     // The table a reload replaced, until no request holds it any more.
     std::shared_ptr<const RankTable> m_retired;
     QTimer m_retiredCheck;
+    QThreadPool m_reader; // the thread changed lists are read on
     bool m_reading = false;
     RankListReader::Stats m_stats;
     Stamp m_loadedStamp;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -83,6 +84,7 @@ private slots:
     void sameBytesKeepChangeFigures_data();
     void sameBytesKeepChangeFigures();
     void waitsForPausedWriter();
+    void answersThroughReload();
 };
 
 void TestRankLists::readsFormat_data()
@@ -260,6 +262,31 @@ void TestRankLists::waitsForPausedWriter()
     QCOMPARE(service.ranks().stats().domains, 3);
     QCOMPARE(askRank(service, QStringLiteral("new.com")).rank, 7);
     QCOMPARE(askRank(service, QStringLiteral("example.com")).delta, QByteArray("-10"));
+}
+
+void TestRankLists::answersThroughReload()
+{
+    // A list large enough to take a while to read, replaced while requests keep arriving:
+    // each is answered from the old list or the new one, never from neither.
+    const auto listOf = [](int first) {
+        QByteArray text;
+        for (int i = 0; i < 100000; ++i)
+            text += QByteArray::number(first + i) + ",site" + QByteArray::number(i) + ".com\n";
+        return text;
+    };
+    ServiceHarness service(listOf(1));
+    QVERIFY(service.ok());
+    QSignalSpy reloaded(&service.ranks(), &services::RankListFile::reloaded);
+    QVERIFY(service.replaceList(listOf(1001)));
+    QSet<int> ranks;
+    int asked = 0;
+    while (reloaded.isEmpty() && asked < 10000) {
+        ranks.insert(askRank(service, QStringLiteral("site7.com")).rank);
+        ++asked;
+    }
+    QCOMPARE(reloaded.count(), 1);
+    ranks.insert(askRank(service, QStringLiteral("site7.com")).rank);
+    QCOMPARE(ranks, (QSet<int>{8, 1008}));
 }
 
 QTEST_GUILESS_MAIN(TestRankLists)
