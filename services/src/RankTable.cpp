@@ -13,7 +13,7 @@ bool RankTable::insert(QByteArrayView domain, Entry entry)
 {
     // One lookup: operator[] adds a default entry only when the domain is new.
     const qsizetype before = m_entries.size();
-    Entry &slot = m_entries[domain];
+    Entry &slot = m_entries[Key{domain}];
     if (m_entries.size() == before)
         return false;
     slot = entry;
@@ -22,7 +22,7 @@ bool RankTable::insert(QByteArrayView domain, Entry entry)
 
 std::optional<RankTable::Entry> RankTable::find(QByteArrayView domain) const
 {
-    const auto it = m_entries.constFind(domain);
+    const auto it = m_entries.constFind(Key{domain});
     if (it == m_entries.constEnd())
         return std::nullopt;
     return it.value();

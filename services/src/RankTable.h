@@ -6,8 +6,10 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace services
 {
@@ -58,8 +60,22 @@ public:
     std::optional<Match> findFirst(const QList<QByteArrayView> &names) const;
 
 private:
+    // A domain as a key, hashed as the standard library hashes strings: for names this short
+    // that takes a fraction of qHash's time, which counts in a list of a million. The seed that
+    // qHash adds against crafted keys is not needed: keys come from the list, never from
+    // requests, which only look names up.
+    struct Key {
+        QByteArrayView name;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(Key key, size_t) noexcept
+        {
+            return std::hash<std::string_view>()(
+                std::string_view(key.name.data(), size_t(key.name.size())));
+        }
+    };
+
     QByteArray m_text;
-    QHash<QByteArrayView, Entry> m_entries;
+    QHash<Key, Entry> m_entries;
 };
 
 } // namespace services
