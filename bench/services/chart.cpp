@@ -98,11 +98,9 @@ std::optional<services::ChartRequest> parse(const QString &query)
     return request;
 }
 
-// Charts drawn and encoded per second on threads threads, for about a second.
-double chartsPerSecond(const services::ChartRequest &request, int threads)
+// Charts drawn and encoded per second on threads threads of pool, for about a second.
+double chartsPerSecond(QThreadPool &pool, const services::ChartRequest &request, int threads)
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
     std::atomic<int> drawn{0};
     QElapsedTimer timer;
     timer.start();
@@ -157,9 +155,15 @@ int main(int argc, char *argv[])
     }
     std::printf("  worst            %8.3f ms  (limit 50)\n", worst);
 
+    // Threads kept from a first, unmeasured round: each thread sets up its own font caches.
     const int cores = QThread::idealThreadCount();
+    QThreadPool pool;
+    pool.setMaxThreadCount(cores);
+    pool.setExpiryTimeout(-1);
+    chartsPerSecond(pool, *request, cores);
     std::printf("program's chart drawn and encoded in this process (the floor for charts.sh):\n");
-    std::printf("  1 thread          %8.1f charts/s\n", chartsPerSecond(*request, 1));
-    std::printf("  %d threads         %8.1f charts/s\n", cores, chartsPerSecond(*request, cores));
+    std::printf("  1 thread          %8.1f charts/s\n", chartsPerSecond(pool, *request, 1));
+    std::printf("  %d threads         %8.1f charts/s\n", cores,
+                chartsPerSecond(pool, *request, cores));
     return 0;
 }
