@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -83,6 +84,9 @@ void exec(sqlite3 *db, const char *sql)
 
 QString createTrackerDatabase(const QString &folder)
 {
+    // A missing folder would stop the benchmark at a message box.
+    if (!QDir().mkpath(folder))
+        fail("Can't make the folder", qPrintable(folder));
     code::AppDataFolder = folder;
     if (TrackerDatabase::OpenDB() != TrackerDatabase::OpenResult::Opened)
         fail("Could not create the database in", qPrintable(folder));
