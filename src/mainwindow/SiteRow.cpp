@@ -51,10 +51,10 @@ SiteRow SiteRow::fromSite(const QString &name, const QString &url, const QString
     row.shown[code::kDeltaDisplay] = code::FormatChange(delta);
     row.shown[code::kLastUpdate] = lastUpdate;
     row.shown[code::kNotes] = notes;
-    row.delta = QString::number(delta);
-    row.rank = QString::number(rank);
+    row.delta = code::FormatInteger(delta);
+    row.rank = code::FormatInteger(rank);
     row.halo = halo;
-    row.siteId = QString::number(siteId);
+    row.siteId = code::FormatInteger(siteId);
     return row;
 }
 
@@ -62,11 +62,11 @@ void SiteRow::applyRank(qint32 rank, const QString &date, bool withChange)
 {
     // The change is taken against the rank the row held, before it is overwritten.
     const qint64 change = qint64(rank) - code::NumericValue(this->rank);
-    this->rank = QString::number(rank);
+    this->rank = code::FormatInteger(rank);
     shown[code::kRankDisplay] = code::FormatRank(rank);
     shown[code::kLastUpdate] = date;
     if (withChange) {
         shown[code::kDeltaDisplay] = code::FormatChange(double(change));
-        delta = QString::number(change);
+        delta = code::FormatInteger(change);
     }
 }

@@ -44,6 +44,18 @@ QString joined(QStringView digits, bool minus, QStringView separator)
     return text;
 }
 
+// The decimal digits of a magnitude ("0" for zero), joined as above.
+QString decimal(quint64 magnitude, bool minus, QStringView separator)
+{
+    QChar digits[20];
+    qsizetype start = std::size(digits);
+    do {
+        digits[--start] = QLatin1Char(char('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    return joined(QStringView(digits + start, std::size(digits) - start), minus, separator);
+}
+
 // The rounded absolute value as decimal digits, empty for zero; grouped when asked, with a
 // minus sign for a negative value when asked.
 QString whole(double value, bool withGroups, bool withMinus)
@@ -55,11 +67,7 @@ QString whole(double value, bool withGroups, bool withMinus)
     const QStringView separator = withGroups ? QStringView(groupSeparator()) : QStringView();
     if (magnitude >= kExactLimit)
         return joined(QString::number(magnitude, 'f', 0), minus, separator);
-    QChar digits[20];
-    qsizetype start = std::size(digits);
-    for (auto rest = quint64(magnitude); rest > 0; rest /= 10)
-        digits[--start] = QLatin1Char(char('0' + rest % 10));
-    return joined(QStringView(digits + start, std::size(digits) - start), minus, separator);
+    return decimal(quint64(magnitude), minus, separator);
 }
 
 } // namespace
@@ -86,6 +94,13 @@ QString FormatWholeOrZero(double value)
 {
     const QString digits = whole(value, false, false);
     return digits.isEmpty() ? QStringLiteral("0") : digits;
+}
+
+QString FormatInteger(qint64 value)
+{
+    // The magnitude of the smallest value does not fit a qint64; it fits a quint64.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    return decimal(magnitude, value < 0, {});
 }
 
 } // namespace code

@@ -15,5 +15,8 @@ QString FormatChange(double value);
 QString FormatWhole(double value);
 // Plain digits, no sign; zero is "0".
 QString FormatWholeOrZero(double value);
+// Plain digits, "-" for negatives, "0" for zero: the text of an integer, as QString::number
+// writes it, written faster for the cells of long lists.
+QString FormatInteger(qint64 value);
 
 } // namespace code

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void formats_data();
     void formats();
     void formatsFollowTheLocale();
+    void formatInteger_data();
+    void formatInteger();
     void numericValue_data();
     void numericValue();
     void decodeHalo_data();
@@ -164,6 +166,27 @@ void TestUtil::formatsFollowTheLocale()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(code::FormatRank(1234567), QStringLiteral("1.234.567"));
     QCOMPARE(code::FormatWhole(1234567), QStringLiteral("1234567"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestUtil::formatInteger_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("zero") << qint64(0);
+    QTest::newRow("one digit") << qint64(7);
+    QTest::newRow("negative") << qint64(-1234);
+    QTest::newRow("no-rank value") << qint64(999999999);
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min();
+}
+
+void TestUtil::formatInteger()
+{
+    QFETCH(qint64, value);
+    QCOMPARE(code::FormatInteger(value), QString::number(value));
+    // Never grouped, whatever the locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(code::FormatInteger(value), QString::number(value));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
