@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "HistoryFixture.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedPlatform.h"
@@ -63,9 +64,9 @@ private Q_SLOTS:
 private:
     QByteArray pressGraph(const char *siteId);
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<App> m_app;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<AppFixture> m_fixture;
+    TestEnvironment *m_env = nullptr;
+    ScriptedHttpServer *m_server = nullptr;
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
@@ -187,11 +188,10 @@ void TestRankChart::replyIntoPicture()
 
 void TestRankChart::init()
 {
-    m_platform = ScriptedPlatform::install();
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->createDatabase();
-    m_app = std::make_unique<App>(m_env->folder());
-    m_server = std::make_unique<ScriptedHttpServer>();
+    m_fixture = std::make_unique<AppFixture>();
+    m_platform = m_fixture->platform();
+    m_env = m_fixture->environment();
+    m_server = m_fixture->server();
     m_server->setScript([](const QByteArray &) {
         return std::optional<ScriptedHttpServer::Reply>({200, "image/png", HistoryFixture::png()});
     });
@@ -203,11 +203,7 @@ void TestRankChart::init()
 void TestRankChart::cleanup()
 {
     m_main = nullptr;
-    TestEnvironment::closeAllWindows();
-    m_server.reset();
-    m_app.reset();
-    m_env.reset();
-    ScriptedPlatform::uninstall();
+    m_fixture.reset();
 }
 
 // Presses Graph with a site selected and waits for the request; returns its head.

@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
 #include "WriteLock.h"
@@ -48,8 +49,7 @@ private:
     NewCategory *openNewCategory();
     EditCategory *openEditCategory();
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<App> m_app;
+    std::unique_ptr<AppFixture> m_fixture;
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
@@ -61,10 +61,8 @@ void TestCategoryDialogs::initTestCase()
 
 void TestCategoryDialogs::init()
 {
-    m_platform = ScriptedPlatform::install();
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->createDatabase();
-    m_app = std::make_unique<App>(m_env->folder());
+    m_fixture = std::make_unique<AppFixture>();
+    m_platform = m_fixture->platform();
     m_main = SingleInstance<Main>::get();
     m_main->show();
 }
@@ -72,10 +70,7 @@ void TestCategoryDialogs::init()
 void TestCategoryDialogs::cleanup()
 {
     m_main = nullptr;
-    TestEnvironment::closeAllWindows();
-    m_app.reset();
-    m_env.reset();
-    ScriptedPlatform::uninstall();
+    m_fixture.reset();
 }
 
 QStringList TestCategoryDialogs::popup() const
@@ -89,7 +84,7 @@ QStringList TestCategoryDialogs::popup() const
 NewCategory *TestCategoryDialogs::openNewCategory()
 {
     // The application object handles Add Category, whichever window is in front.
-    m_app->handleMenuCommand("mNewCategory");
+    m_fixture->app()->handleMenuCommand("mNewCategory");
     return SingleInstance<NewCategory>::existing();
 }
 
@@ -287,7 +282,7 @@ void TestCategoryDialogs::noDatabaseConnection()
 {
     QFETCH(bool, edit);
     const QString file = code::fGlobalDB;
-    code::fGlobalDB = m_env->folder() + "/missing.sqlite";
+    code::fGlobalDB = m_fixture->environment()->folder() + "/missing.sqlite";
     m_platform->expectMessage("Can't open database file.");
     if (edit)
         m_platform->expectMessage("Whoops. Something went wrong.");

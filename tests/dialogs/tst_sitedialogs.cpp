@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "RankReplies.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedPlatform.h"
@@ -78,9 +79,9 @@ private:
     QStringList column(int column) const;
     int countOf(const QString &sql) const;
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<App> m_app;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<AppFixture> m_fixture;
+    TestEnvironment *m_env = nullptr;
+    ScriptedHttpServer *m_server = nullptr;
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
@@ -92,11 +93,10 @@ void TestSiteDialogs::initTestCase()
 
 void TestSiteDialogs::init()
 {
-    m_platform = ScriptedPlatform::install();
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->createDatabase();
-    m_app = std::make_unique<App>(m_env->folder());
-    m_server = std::make_unique<ScriptedHttpServer>();
+    m_fixture = std::make_unique<AppFixture>();
+    m_platform = m_fixture->platform();
+    m_env = m_fixture->environment();
+    m_server = m_fixture->server();
     m_server->setScript([](const QByteArray &target) {
         return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(siteOf(target), 777)};
     });
@@ -115,11 +115,7 @@ void TestSiteDialogs::init()
 void TestSiteDialogs::cleanup()
 {
     m_main = nullptr;
-    TestEnvironment::closeAllWindows();
-    m_server.reset();
-    m_app.reset();
-    m_env.reset();
-    ScriptedPlatform::uninstall();
+    m_fixture.reset();
 }
 
 Main *TestSiteDialogs::openFixture()

@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "RankReplies.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedPlatform.h"
@@ -75,9 +76,9 @@ private:
     QStringList column(int column) const;
     int countOf(const QString &sql) const;
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<App> m_app;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<AppFixture> m_fixture;
+    TestEnvironment *m_env = nullptr;
+    ScriptedHttpServer *m_server = nullptr;
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
@@ -90,11 +91,10 @@ void TestSiteCommands::initTestCase()
 
 void TestSiteCommands::init()
 {
-    m_platform = ScriptedPlatform::install();
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->createDatabase();
-    m_app = std::make_unique<App>(m_env->folder());
-    m_server = std::make_unique<ScriptedHttpServer>();
+    m_fixture = std::make_unique<AppFixture>();
+    m_platform = m_fixture->platform();
+    m_env = m_fixture->environment();
+    m_server = m_fixture->server();
     m_server->setScript([](const QByteArray &target) {
         return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(siteOf(target), 4321)};
     });
@@ -120,11 +120,7 @@ void TestSiteCommands::init()
 void TestSiteCommands::cleanup()
 {
     m_main = nullptr;
-    TestEnvironment::closeAllWindows();
-    m_server.reset();
-    m_app.reset();
-    m_env.reset();
-    ScriptedPlatform::uninstall();
+    m_fixture.reset();
 }
 
 Main *TestSiteCommands::openFixture()

@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "RankReplies.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedPlatform.h"
@@ -73,9 +74,9 @@ private:
     QStringList column(int column) const;
     QString statusText() const;
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<App> m_app;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<AppFixture> m_fixture;
+    TestEnvironment *m_env = nullptr;
+    ScriptedHttpServer *m_server = nullptr;
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
@@ -88,11 +89,10 @@ void TestUpdateRun::initTestCase()
 
 void TestUpdateRun::init()
 {
-    m_platform = ScriptedPlatform::install();
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->createDatabase();
-    m_app = std::make_unique<App>(m_env->folder());
-    m_server = std::make_unique<ScriptedHttpServer>();
+    m_fixture = std::make_unique<AppFixture>();
+    m_platform = m_fixture->platform();
+    m_env = m_fixture->environment();
+    m_server = m_fixture->server();
     Endpoints::setRankService(m_server->base());
 
     TestEnvironment::execute({
@@ -117,11 +117,7 @@ void TestUpdateRun::init()
 void TestUpdateRun::cleanup()
 {
     m_main = nullptr;
-    TestEnvironment::closeAllWindows();
-    m_server.reset();
-    m_app.reset();
-    m_env.reset();
-    ScriptedPlatform::uninstall();
+    m_fixture.reset();
 }
 
 // The domain the service names in its reply.
@@ -174,7 +170,7 @@ void TestUpdateRun::fullRun()
     answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
     QList<int> selectedAtRequest;
     QList<bool> lockedAtRequest;
-    connect(m_server.get(), &ScriptedHttpServer::requestArrived, this, [&] {
+    connect(m_server, &ScriptedHttpServer::requestArrived, this, [&] {
         selectedAtRequest << m_main->SiteList()->selectedRow();
         lockedAtRequest << !m_main->pmCategory()->isEnabled();
     });
@@ -570,11 +566,10 @@ void TestUpdateRun::writeLockStopsTheRun()
     other.setDatabaseFile(code::fGlobalDB);
     QVERIFY(other.databaseConnect());
     bool locked = false;
-    connect(m_server.get(), &ScriptedHttpServer::requestArrived, this,
-            [&](const QByteArray &target) {
-                if (!locked && siteOf(target) == kSiteB)
-                    locked = other.execute("Update Site Set Notes='busy' where ID=1");
-            });
+    connect(m_server, &ScriptedHttpServer::requestArrived, this, [&](const QByteArray &target) {
+        if (!locked && siteOf(target) == kSiteB)
+            locked = other.execute("Update Site Set Notes='busy' where ID=1");
+    });
     m_platform->expectMessage("Couldn't save the rank of " + kSiteB +
                               ": database is locked Unable to fetch row");
     QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
@@ -696,8 +691,7 @@ void TestUpdateRun::statusOfARun()
         ranks.insert(kSiteB, 35);
     answerRanks(ranks);
     QStringList during;
-    connect(m_server.get(), &ScriptedHttpServer::requestArrived, this,
-            [&] { during << statusText(); });
+    connect(m_server, &ScriptedHttpServer::requestArrived, this, [&] { during << statusText(); });
     QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
     waitForIdle();
     QCOMPARE(during,
