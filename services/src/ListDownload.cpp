@@ -36,20 +36,22 @@ void ListDownload::start()
     connect(m_reply, &QNetworkReply::finished, this, &ListDownload::onReplyFinished);
 }
 
-void ListDownload::onReadyRead()
+bool ListDownload::onReadyRead()
 {
     const QByteArray bytes = m_reply->readAll();
     if (m_file.size() + bytes.size() > kMaxDownloadBytes) {
         m_reply->disconnect(this);
         m_reply->abort();
         fail(QStringLiteral("the download is larger than %1 MB").arg(kMaxDownloadBytes >> 20));
-        return;
+        return false;
     }
     if (m_file.write(bytes) != bytes.size()) {
         m_reply->disconnect(this);
         m_reply->abort();
         fail(QStringLiteral("can't write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        return false;
     }
+    return true;
 }
 
 void ListDownload::onReplyFinished()
@@ -58,7 +60,8 @@ void ListDownload::onReplyFinished()
         fail(m_reply->errorString());
         return;
     }
-    onReadyRead();
+    if (!onReadyRead())
+        return;
     if (!m_file.flush()) {
         fail(m_file.errorString());
         return;

@@ -35,7 +35,8 @@ signals:
     void finished(const services::ListInstaller::Result &result);
 
 private:
-    void onReadyRead();
+    // Writes what has arrived; false when the download failed on it and has said so.
+    bool onReadyRead();
     void onReplyFinished();
     void fail(const QString &error);
 

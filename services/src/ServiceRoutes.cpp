@@ -110,6 +110,12 @@ ServiceReply ServiceRoutes::bodyTooLarge()
                      .arg(ServerLimits::kMaxBodyBytes));
 }
 
+ServiceReply ServiceRoutes::stopping()
+{
+    return error(503, QStringLiteral("Service Unavailable"),
+                 QStringLiteral("The service is stopping."));
+}
+
 ServiceReply ServiceRoutes::error(int status, const QString &reason, const QString &message)
 {
     return {status, kHtml, HtmlPages::error(status, reason, message)};

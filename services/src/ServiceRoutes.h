@@ -39,6 +39,8 @@ public:
     // A request refused for its size: 431 for the request line and headers, 413 for the body.
     static ServiceReply headerTooLarge();
     static ServiceReply bodyTooLarge();
+    // A chart asked for while the service stops.
+    static ServiceReply stopping();
 
     // The site text of a rank request: everything after the first "url=" of the raw query.
     // Clients append the site without encoding it, so it may hold "&", "?" and "/" that a

@@ -32,7 +32,12 @@ ServiceServer::ServiceServer(const RankListFile &ranks, const ServerLimits &limi
 
 ServiceServer::~ServiceServer()
 {
-    // Charts in hand resume their connections, which the daemon then closes as it stops.
+    // No chart starts from here on, and charts in hand resume their connections, which the
+    // daemon then closes as it stops. A chart started later would resume a freed connection.
+    {
+        const QMutexLocker lock(&m_chartStart);
+        m_stopping = true;
+    }
     m_charts.waitForDone();
     if (m_daemon)
         MHD_stop_daemon(m_daemon);
@@ -187,7 +192,8 @@ MHD_Result ServiceServer::answer(MHD_Connection *connection, Request &request)
     case ServiceRoutes::Route::SiteInfo:
         return send(connection, m_routes.siteInfo(request.target));
     case ServiceRoutes::Route::Chart:
-        drawChart(connection, request);
+        if (!drawChart(connection, request))
+            return send(connection, ServiceRoutes::stopping());
         return MHD_YES;
     case ServiceRoutes::Route::NotFound:
         break;
@@ -195,8 +201,11 @@ MHD_Result ServiceServer::answer(MHD_Connection *connection, Request &request)
     return send(connection, ServiceRoutes::notFound(request.target));
 }
 
-void ServiceServer::drawChart(MHD_Connection *connection, Request &request)
+bool ServiceServer::drawChart(MHD_Connection *connection, Request &request)
 {
+    const QMutexLocker lock(&m_chartStart);
+    if (m_stopping)
+        return false;
     // The connection sleeps while a chart thread draws; resuming it calls answer() again,
     // which sends the picture.
     MHD_suspend_connection(connection);
@@ -204,6 +213,7 @@ void ServiceServer::drawChart(MHD_Connection *connection, Request &request)
         request.chart = ServiceRoutes::chart(request.target, request.body);
         MHD_resume_connection(connection);
     });
+    return true;
 }
 
 MHD_Result ServiceServer::send(MHD_Connection *connection, const ServiceReply &reply)

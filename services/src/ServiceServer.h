@@ -5,6 +5,7 @@
 #include "ServiceRoutes.h"
 
 #include <QHostAddress>
+#include <QMutex>
 #include <QObject>
 #include <QThreadPool>
 
@@ -55,7 +56,7 @@ private:
                      const char *version);
     static MHD_Result receive(Request &request, const char *upload, size_t *uploadSize);
     MHD_Result answer(MHD_Connection *connection, Request &request);
-    void drawChart(MHD_Connection *connection, Request &request);
+    bool drawChart(MHD_Connection *connection, Request &request);
     static MHD_Result send(MHD_Connection *connection, const ServiceReply &reply);
     static qsizetype headerBytes(MHD_Connection *connection, const Request &request,
                                  const char *method, const char *version);
@@ -64,6 +65,8 @@ private:
     const ServiceRoutes m_routes;
     RequestDeadlines m_deadlines;
     QThreadPool m_charts;
+    QMutex m_chartStart; // guards m_stopping against a chart starting as the server stops
+    bool m_stopping = false;
     MHD_Daemon *m_daemon = nullptr;
 };
 

@@ -210,7 +210,8 @@ void TestRankLists::keepsListWhenReplacementUnreadable()
     if (remove)
         QVERIFY(QFile::remove(service.listPath()));
     else
-        QVERIFY(service.replaceList("# being written\n"));
+        // Another size than the list before, so the change shows even within one clock tick.
+        QVERIFY(service.replaceList("# being written, no domains yet\n"));
     QVERIFY(failed.wait());
     QCOMPARE(askRank(service, QStringLiteral("example.com")).rank, 100);
 }
