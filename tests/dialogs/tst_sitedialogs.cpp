@@ -27,13 +27,6 @@
 
 namespace
 {
-QByteArray siteOf(const QByteArray &target)
-{
-    const QByteArray prefix = "/data?cli=10&url=";
-    return target.startsWith(prefix) ? QByteArray::fromPercentEncoding(target.mid(prefix.size()))
-                                     : QByteArray();
-}
-
 const QColor kRed(255, 0, 0);
 using Controls = QList<QPair<QString, QRect>>;
 } // namespace
@@ -97,10 +90,7 @@ void TestSiteDialogs::init()
     m_platform = m_fixture->platform();
     m_env = m_fixture->environment();
     m_server = m_fixture->server();
-    m_server->setScript([](const QByteArray &target) {
-        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(siteOf(target), 777)};
-    });
-    Endpoints::setRankService(m_server->base());
+    m_fixture->answerEveryRank(777);
     TestEnvironment::execute({
         "Insert into Category (ID, Name) values (6, 'Fixture')",
         "Insert into Site (ID, Name, URL, LastUpdate, CategoryID, Notes, Halo) values "
@@ -141,10 +131,7 @@ EditSite *TestSiteDialogs::openEditSite(int row)
 
 QStringList TestSiteDialogs::column(int column) const
 {
-    QStringList cells;
-    for (int row = 0; row < m_main->siteModel()->rowCount(); ++row)
-        cells << m_main->siteModel()->cell(row, column);
-    return cells;
+    return AppFixture::column(*m_main, column);
 }
 
 int TestSiteDialogs::countOf(const QString &sql) const
@@ -320,7 +307,8 @@ void TestSiteDialogs::addSite()
 
     QTRY_VERIFY(m_main->SiteList()->isEnabled());
     QCOMPARE(m_server->targets.size(), 1);
-    QCOMPARE(siteOf(m_server->targets.constFirst()), QByteArray("http://gamma.example/"));
+    QCOMPARE(RankReplies::siteOf(m_server->targets.constFirst()),
+             QByteArray("http://gamma.example/"));
     QCOMPARE(m_main->siteModel()->cell(2, code::kRankDisplay), QStringLiteral("777"));
     QCOMPARE(m_main->siteModel()->cell(2, code::kLastUpdate), QStringLiteral("2013-03-05"));
     QCOMPARE(m_main->siteModel()->cell(2, code::kDelta), QStringLiteral("0"));

@@ -25,12 +25,6 @@ namespace
 {
 const QString kInfoBase = QStringLiteral("http://127.0.0.1:9");
 
-QByteArray siteOf(const QByteArray &target)
-{
-    const QByteArray prefix = "/data?cli=10&url=";
-    return target.startsWith(prefix) ? QByteArray::fromPercentEncoding(target.mid(prefix.size()))
-                                     : QByteArray();
-}
 } // namespace
 
 // A category "Fixture" (ID 6) with three sites, each with two logged days.
@@ -95,10 +89,7 @@ void TestSiteCommands::init()
     m_platform = m_fixture->platform();
     m_env = m_fixture->environment();
     m_server = m_fixture->server();
-    m_server->setScript([](const QByteArray &target) {
-        return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(siteOf(target), 4321)};
-    });
-    Endpoints::setRankService(m_server->base());
+    m_fixture->answerEveryRank(4321);
     Endpoints::setSiteInfoService(kInfoBase);
     TestEnvironment::execute({
         "Insert into Category (ID, Name) values (6, 'Fixture')",
@@ -132,10 +123,7 @@ Main *TestSiteCommands::openFixture()
 
 QStringList TestSiteCommands::column(int column) const
 {
-    QStringList cells;
-    for (int row = 0; row < m_main->siteModel()->rowCount(); ++row)
-        cells << m_main->siteModel()->cell(row, column);
-    return cells;
+    return AppFixture::column(*m_main, column);
 }
 
 int TestSiteCommands::countOf(const QString &sql) const
@@ -523,7 +511,7 @@ void TestSiteCommands::drop()
 
     QTRY_VERIFY(m_main->SiteList()->isEnabled());
     QCOMPARE(m_server->targets.size(), 1);
-    QCOMPARE(siteOf(m_server->targets.constFirst()), url.toUtf8());
+    QCOMPARE(RankReplies::siteOf(m_server->targets.constFirst()), url.toUtf8());
     QCOMPARE(m_main->siteModel()->cell(row, code::kRankDisplay), QStringLiteral("4,321"));
     QCOMPARE(m_main->siteModel()->cell(row, code::kLastUpdate), QStringLiteral("2013-03-05"));
     QCOMPARE(m_main->siteModel()->cell(row, code::kDeltaDisplay), QString());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
 class App;
+class Main;
 class ScriptedHttpServer;
 class ScriptedPlatform;
 class TestEnvironment;
@@ -22,6 +25,12 @@ public:
     TestEnvironment *environment() const { return m_env.get(); }
     App *app() const { return m_app.get(); }
     ScriptedHttpServer *server() const { return m_server.get(); }
+
+    // Points the rank service at the loopback server and answers every rank request with this
+    // rank for the site asked about.
+    void answerEveryRank(qint64 rank);
+    // One column of the main window's site list, top to bottom.
+    static QStringList column(const Main &main, int column);
 
 private:
     ScriptedPlatform *m_platform = nullptr;

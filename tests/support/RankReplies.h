@@ -7,6 +7,15 @@
 namespace RankReplies
 {
 
+// The site a rank request asks about, from the request's path and query; empty for any other
+// request.
+inline QByteArray siteOf(const QByteArray &target)
+{
+    const QByteArray prefix = "/data?cli=10&url=";
+    return target.startsWith(prefix) ? QByteArray::fromPercentEncoding(target.mid(prefix.size()))
+                                     : QByteArray();
+}
+
 inline QByteArray known(const QByteArray &domain, qint64 rank, bool withCountry = true)
 {
     QByteArray body =

@@ -69,7 +69,6 @@ private Q_SLOTS:
 
 private:
     void answerRanks(QHash<QByteArray, qint64> ranks);
-    QByteArray siteOf(const QByteArray &target) const;
     void waitForIdle();
     QStringList column(int column) const;
     QString statusText() const;
@@ -126,18 +125,11 @@ static QByteArray domainOf(const QByteArray &site)
     return QUrl::fromUserInput(QString::fromUtf8(site)).host().toUtf8();
 }
 
-QByteArray TestUpdateRun::siteOf(const QByteArray &target) const
-{
-    const QByteArray prefix = "/data?cli=10&url=";
-    return target.startsWith(prefix) ? QByteArray::fromPercentEncoding(target.mid(prefix.size()))
-                                     : QByteArray();
-}
-
 void TestUpdateRun::answerRanks(QHash<QByteArray, qint64> ranks)
 {
     m_server->setScript(
         [this, ranks](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
-            const QByteArray site = siteOf(target);
+            const QByteArray site = RankReplies::siteOf(target);
             if (!ranks.contains(site))
                 return ScriptedHttpServer::Reply{200, "text/xml",
                                                  RankReplies::unknownRoot(domainOf(site))};
@@ -153,10 +145,7 @@ void TestUpdateRun::waitForIdle()
 
 QStringList TestUpdateRun::column(int column) const
 {
-    QStringList cells;
-    for (int row = 0; row < m_main->siteModel()->rowCount(); ++row)
-        cells << m_main->siteModel()->cell(row, column);
-    return cells;
+    return AppFixture::column(*m_main, column);
 }
 
 QString TestUpdateRun::statusText() const
@@ -182,9 +171,9 @@ void TestUpdateRun::fullRun()
     waitForIdle();
 
     QCOMPARE(m_server->targets.size(), 3);
-    QCOMPARE(siteOf(m_server->targets.at(0)), kSiteA);
-    QCOMPARE(siteOf(m_server->targets.at(1)), kSiteB);
-    QCOMPARE(siteOf(m_server->targets.at(2)), kSiteC);
+    QCOMPARE(RankReplies::siteOf(m_server->targets.at(0)), kSiteA);
+    QCOMPARE(RankReplies::siteOf(m_server->targets.at(1)), kSiteB);
+    QCOMPARE(RankReplies::siteOf(m_server->targets.at(2)), kSiteC);
     QCOMPARE(selectedAtRequest, (QList<int>{0, 1, 2}));
     QCOMPARE(lockedAtRequest, (QList<bool>{true, true, true}));
 
@@ -278,7 +267,7 @@ void TestUpdateRun::repliesWithoutRank()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
-        const QByteArray site = siteOf(target);
+        const QByteArray site = RankReplies::siteOf(target);
         if (site == kSiteB)
             return ScriptedHttpServer::Reply{status, "text/xml", body};
         return ScriptedHttpServer::Reply{
@@ -370,7 +359,7 @@ void TestUpdateRun::updateOneSiteIsForTheSiteAskedAbout()
     QCOMPARE(m_platform->questions, QStringList{"Are you sure that you want to update B?"});
     waitForIdle();
     QCOMPARE(m_server->targets.size(), 1);
-    QCOMPARE(siteOf(m_server->targets.constFirst()), kSiteB);
+    QCOMPARE(RankReplies::siteOf(m_server->targets.constFirst()), kSiteB);
     const int row = m_main->SiteList()->selectedRow();
     QCOMPARE(m_main->siteModel()->cell(row, code::kSiteName), QStringLiteral("B"));
     QCOMPARE(m_main->siteModel()->cell(row, code::kRank), QStringLiteral("15"));
@@ -411,7 +400,7 @@ void TestUpdateRun::updatePressedAgainRestarts()
 {
     int requestsForB = 0;
     m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
-        const QByteArray site = siteOf(target);
+        const QByteArray site = RankReplies::siteOf(target);
         if (site == kSiteB && ++requestsForB == 1)
             return std::nullopt; // held: the run waits here
         const qint64 rank = site == kSiteA ? 10 : site == kSiteB ? 35 : 25;
@@ -426,7 +415,7 @@ void TestUpdateRun::updatePressedAgainRestarts()
     QTest::qWait(50);
     QList<QByteArray> sites;
     for (const QByteArray &target : m_server->targets)
-        sites << siteOf(target);
+        sites << RankReplies::siteOf(target);
     QCOMPARE(sites, (QList<QByteArray>{kSiteA, kSiteB, kSiteA, kSiteB, kSiteC}));
     QCOMPARE(column(code::kRank), (QStringList{"10", "25", "35"}));
     // A's second fetch shows no change against the rank fetched moments before; its Log row
@@ -440,7 +429,7 @@ void TestUpdateRun::updateOneSiteDuringRunEndsIt()
 {
     int requestsForB = 0;
     m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
-        const QByteArray site = siteOf(target);
+        const QByteArray site = RankReplies::siteOf(target);
         if (site == kSiteB && ++requestsForB == 1)
             return std::nullopt;
         return ScriptedHttpServer::Reply{
@@ -464,7 +453,7 @@ void TestUpdateRun::updateOneSiteDuringRunEndsIt()
 void TestUpdateRun::noReplyInTime()
 {
     m_server->setScript([&](const QByteArray &target) -> std::optional<ScriptedHttpServer::Reply> {
-        const QByteArray site = siteOf(target);
+        const QByteArray site = RankReplies::siteOf(target);
         if (site == kSiteB)
             return std::nullopt; // never answers
         return ScriptedHttpServer::Reply{200, "text/xml", RankReplies::known(domainOf(site), 11)};
@@ -491,7 +480,7 @@ void TestUpdateRun::noReplyInTime()
     answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
     QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
     waitForIdle();
-    QCOMPARE(siteOf(m_server->targets.at(2)), kSiteA);
+    QCOMPARE(RankReplies::siteOf(m_server->targets.at(2)), kSiteA);
     QCOMPARE(m_server->targets.size(), 5);
     QVERIFY(!m_main->pbUpdate()->isEnabled());
     QCOMPARE(statusText(), QStringLiteral("Updated 3 sites"));
@@ -567,7 +556,7 @@ void TestUpdateRun::writeLockStopsTheRun()
     QVERIFY(other.databaseConnect());
     bool locked = false;
     connect(m_server, &ScriptedHttpServer::requestArrived, this, [&](const QByteArray &target) {
-        if (!locked && siteOf(target) == kSiteB)
+        if (!locked && RankReplies::siteOf(target) == kSiteB)
             locked = other.execute("Update Site Set Notes='busy' where ID=1");
     });
     m_platform->expectMessage("Couldn't save the rank of " + kSiteB +
