@@ -115,12 +115,14 @@ void TestLimits::headerSize_data()
 
     QTest::newRow("16 KiB request") << requestOfSize(16384) << QList<int>{200};
     QTest::newRow("a byte over") << requestOfSize(16385) << QList<int>{431};
-    // Beyond what a connection may hold at all, the server refuses before reading more.
-    QTest::newRow("1 MiB request line") << requestOfSize(1 << 20) << QList<int>{414, 431};
+    // Beyond what a connection may hold at all, the server refuses before reading more. It
+    // closes with the rest unread, so TCP may reset the connection and drop the refusal before
+    // the client reads it (0: no status, and the connection closed).
+    QTest::newRow("1 MiB request line") << requestOfSize(1 << 20) << QList<int>{414, 431, 0};
     QTest::newRow("headers of 16 KiB") << requestWithHeadersOfSize(16384) << QList<int>{200};
     QTest::newRow("headers a byte over") << requestWithHeadersOfSize(16385) << QList<int>{431};
     QTest::newRow("headers beyond what a connection holds")
-        << requestWithHeadersOfSize(256 * 1024) << QList<int>{431};
+        << requestWithHeadersOfSize(256 * 1024) << QList<int>{431, 0};
 }
 
 void TestLimits::headerSize()
@@ -135,6 +137,8 @@ void TestLimits::headerSize()
     client.send(request);
     const int status = client.waitForStatus(5000);
     QVERIFY2(statuses.contains(status), client.received().left(200).constData());
+    if (status == 0)
+        QVERIFY(client.waitForClose(1000));
     if (status == 200)
         QVERIFY(QTest::qWaitFor([&] { return client.received().contains("TEXT=\"100\""); }));
 }
