@@ -80,28 +80,19 @@ void App::Event_EnableMenuItems(MenuBar &) {}
 bool App::_mNewCategory_Action()
 {
     // The application object handles it, so it works with the main window closed.
-    NewCategory *dialog = SingleInstance<NewCategory>::get();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    SingleInstance<NewCategory>::showInFront();
     return true;
 }
 
 bool App::_mAbout_Action()
 {
-    About *about = SingleInstance<About>::get();
-    about->show();
-    about->raise();
-    about->activateWindow();
+    SingleInstance<About>::showInFront();
     return true;
 }
 
 bool App::_mOpenMain_Action()
 {
-    Main *main = SingleInstance<Main>::get();
-    main->show();
-    main->raise();
-    main->activateWindow();
+    SingleInstance<Main>::showInFront();
     return true;
 }
 

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
-SiteDataModel::SiteDataModel(QObject *parent) : QAbstractTableModel(parent) {}
+SiteDataModel::SiteDataModel(QObject *parent) : ShownColumnsModel(kShownColumns, parent) {}
 
 int SiteDataModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int SiteDataModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kShownColumns;
 }
 
 QVariant SiteDataModel::data(const QModelIndex &index, int role) const
@@ -24,40 +19,15 @@ QVariant SiteDataModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return cell(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(m_alignments.at(index.column()) | Qt::AlignVCenter);
+        return alignmentOf(index.column());
     default:
         return {};
     }
 }
 
-QVariant SiteDataModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= kShownColumns)
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_headings.at(section);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(m_alignments.at(section) | Qt::AlignVCenter);
-    return {};
-}
-
 void SiteDataModel::setHeadings(const QString &headings)
 {
-    const QStringList parts = headings.split(QLatin1Char('\t'));
-    for (int i = 0; i < kShownColumns; ++i)
-        m_headings[i] = parts.value(i);
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kShownColumns - 1);
-}
-
-void SiteDataModel::setColumnAlignment(int column, Qt::Alignment alignment)
-{
-    if (column < 0 || column >= kShownColumns)
-        return;
-    m_alignments[column] = alignment;
-    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column),
-                           {Qt::TextAlignmentRole});
+    ShownColumnsModel::setHeadings(headings.split(QLatin1Char('	')));
 }
 
 QString SiteDataModel::cell(int row, int column) const
@@ -98,7 +68,7 @@ bool SiteDataModel::lessThan(int a, int b, int column, Qt::SortOrder order) cons
 
 void SiteDataModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= kShownColumns || m_rows.size() < 2)
+    if (!isShownColumn(column) || m_rows.size() < 2)
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> permutation(m_rows.size());
@@ -108,18 +78,9 @@ void SiteDataModel::sort(int column, Qt::SortOrder order)
 
     QList<Row> sorted;
     sorted.reserve(m_rows.size());
-    QList<int> newPosition(m_rows.size());
-    for (int i = 0; i < permutation.size(); ++i) {
-        sorted.append(std::move(m_rows[permutation.at(i)]));
-        newPosition[permutation.at(i)] = i;
-    }
+    for (const int row : permutation)
+        sorted.append(std::move(m_rows[row]));
     m_rows = std::move(sorted);
-
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &index : before)
-        after.append(this->index(newPosition.at(index.row()), index.column()));
-    changePersistentIndexList(before, after);
+    movePersistentRows(permutation);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

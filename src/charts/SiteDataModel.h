@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "util/ShownColumnsModel.h"
+
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <functional>
 
 // The rows of a site data window: the date and the rank as shown, and the hidden cell 99 with
 // the rank as stored, which travels with its row when the list is sorted.
-class SiteDataModel : public QAbstractTableModel
+class SiteDataModel : public ShownColumnsModel
 {
     Q_OBJECT
 
@@ -31,14 +31,11 @@ public:
     explicit SiteDataModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
     // Headings of the shown columns from one text, separated by tabs.
     void setHeadings(const QString &headings);
-    void setColumnAlignment(int column, Qt::Alignment alignment);
     void setCompareRows(CompareRows compare) { m_compare = std::move(compare); }
 
     // The cell at a column (0, 1 or 99); other columns read as the empty text.
@@ -51,7 +48,5 @@ private:
     bool lessThan(int a, int b, int column, Qt::SortOrder order) const;
 
     QList<Row> m_rows;
-    std::array<QString, kShownColumns> m_headings;
-    std::array<Qt::Alignment, kShownColumns> m_alignments{Qt::AlignLeft, Qt::AlignLeft};
     CompareRows m_compare;
 };

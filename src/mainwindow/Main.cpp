@@ -699,10 +699,7 @@ void Main::EditSite()
     const int row = selectedSiteRow();
     if (row < 0)
         return;
-    ::EditSite *dialog = SingleInstance<::EditSite>::get();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ::EditSite *dialog = SingleInstance<::EditSite>::showInFront();
     dialog->setSiteID(m_model->cell(row, code::kSiteID));
     dialog->Init();
 }
@@ -711,10 +708,7 @@ bool Main::_mChangeCategory_Action()
 {
     if (m_pmCategory->count() == 0)
         return true;
-    EditCategory *dialog = SingleInstance<EditCategory>::get();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    EditCategory *dialog = SingleInstance<EditCategory>::showInFront();
     dialog->setCategoryID(selectedCategoryTag());
     dialog->Init();
     return true;
@@ -722,10 +716,7 @@ bool Main::_mChangeCategory_Action()
 
 bool Main::_mAddSite_Action()
 {
-    NewSite *dialog = SingleInstance<NewSite>::get();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    SingleInstance<NewSite>::showInFront();
     return true;
 }
 

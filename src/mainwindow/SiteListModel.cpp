@@ -8,20 +8,11 @@ namespace
 constexpr int kShownColumns = 6;
 }
 
-SiteListModel::SiteListModel(QObject *parent)
-    : QAbstractTableModel(parent), m_headings(kShownColumns),
-      m_alignments(kShownColumns, Qt::AlignLeft)
-{
-}
+SiteListModel::SiteListModel(QObject *parent) : ShownColumnsModel(kShownColumns, parent) {}
 
 int SiteListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int SiteListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kShownColumns;
 }
 
 QVariant SiteListModel::data(const QModelIndex &index, int role) const
@@ -33,7 +24,7 @@ QVariant SiteListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return m_rows.at(index.row()).cell(index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(m_alignments.at(index.column()) | Qt::AlignVCenter);
+        return alignmentOf(index.column());
     case Qt::ForegroundRole:
         if (m_colour) {
             if (const auto colour = m_colour(index.row()))
@@ -43,35 +34,6 @@ QVariant SiteListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-QVariant SiteListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= kShownColumns)
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_headings.at(section);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(m_alignments.at(section) | Qt::AlignVCenter);
-    return {};
-}
-
-void SiteListModel::setHeadings(const QStringList &headings)
-{
-    for (int i = 0; i < kShownColumns && i < headings.size(); ++i)
-        m_headings[i] = headings.at(i);
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kShownColumns - 1);
-}
-
-void SiteListModel::setColumnAlignment(int column, Qt::Alignment alignment)
-{
-    if (column < 0 || column >= kShownColumns)
-        return;
-    m_alignments[column] = alignment;
-    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column),
-                           {Qt::TextAlignmentRole});
 }
 
 QString SiteListModel::cell(int row, int column) const
@@ -160,14 +122,11 @@ QList<int> SiteListModel::sortedOrder(int column, Qt::SortOrder order) const
 
 void SiteListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= kShownColumns || m_rows.size() < 2)
+    if (!isShownColumn(column) || m_rows.size() < 2)
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QList<int> permutation = sortedOrder(column, order);
 
-    QList<int> newPosition(m_rows.size());
-    for (int i = 0; i < permutation.size(); ++i)
-        newPosition[permutation.at(i)] = i;
     // The rows move to their places in the list they are in, one cycle of moves after another,
     // instead of into a second list of every row.
     QList<bool> placed(m_rows.size(), false);
@@ -185,11 +144,6 @@ void SiteListModel::sort(int column, Qt::SortOrder order)
         placed[to] = true;
     }
 
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &index : before)
-        after.append(this->index(newPosition.at(index.row()), index.column()));
-    changePersistentIndexList(before, after);
+    movePersistentRows(permutation);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SiteRow.h"
+#include "util/ShownColumnsModel.h"
 
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
 #include <QStringList>
@@ -12,7 +12,7 @@
 
 // The rows of the site list. Each row keeps its hidden cells, so they move with it when the
 // list is sorted and vanish with it when it is removed.
-class SiteListModel : public QAbstractTableModel
+class SiteListModel : public ShownColumnsModel
 {
     Q_OBJECT
 
@@ -26,13 +26,9 @@ public:
     explicit SiteListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
-    void setHeadings(const QStringList &headings);
-    void setColumnAlignment(int column, Qt::Alignment alignment);
     void setSortKey(SortKey key) { m_sortKey = std::move(key); }
     void setRowColour(RowColour colour) { m_colour = std::move(colour); }
 
@@ -53,8 +49,6 @@ private:
     QList<int> sortedOrder(int column, Qt::SortOrder order) const;
 
     QList<SiteRow> m_rows;
-    QStringList m_headings;
-    QList<Qt::Alignment> m_alignments;
     SortKey m_sortKey;
     RowColour m_colour;
 };

@@ -21,6 +21,15 @@ public:
         }
         return window;
     }
+    // The window of get(), shown, raised and made active.
+    static Window *showInFront()
+    {
+        Window *window = get();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return window;
+    }
     // The open window, or nullptr; never makes one.
     static Window *existing() { return slot(); }
 

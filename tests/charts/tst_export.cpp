@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "HistoryFixture.h"
 #include "ScriptedHttpServer.h"
 #include "ScriptedPlatform.h"
@@ -64,18 +65,17 @@ private:
     void exportSite(const char *siteId);
     QString path(const QString &name) const { return QDir(m_env->folder()).filePath(name); }
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<App> m_app;
+    std::unique_ptr<AppFixture> m_fixture;
+    TestEnvironment *m_env = nullptr;
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
 
 void TestExport::init()
 {
-    m_platform = ScriptedPlatform::install();
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->createDatabase();
-    m_app = std::make_unique<App>(m_env->folder());
+    m_fixture = std::make_unique<AppFixture>();
+    m_platform = m_fixture->platform();
+    m_env = m_fixture->environment();
     HistoryFixture::insert();
     m_main = HistoryFixture::open();
 }
@@ -83,10 +83,7 @@ void TestExport::init()
 void TestExport::cleanup()
 {
     m_main = nullptr;
-    TestEnvironment::closeAllWindows();
-    m_app.reset();
-    m_env.reset();
-    ScriptedPlatform::uninstall();
+    m_fixture.reset();
 }
 
 void TestExport::exportSite(const char *siteId)

@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "HistoryFixture.h"
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
@@ -51,18 +52,17 @@ private Q_SLOTS:
 private:
     SiteData *viewData(const char *siteId);
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<App> m_app;
+    std::unique_ptr<AppFixture> m_fixture;
+    TestEnvironment *m_env = nullptr;
     ScriptedPlatform *m_platform = nullptr;
     Main *m_main = nullptr;
 };
 
 void TestSiteData::init()
 {
-    m_platform = ScriptedPlatform::install();
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->createDatabase();
-    m_app = std::make_unique<App>(m_env->folder());
+    m_fixture = std::make_unique<AppFixture>();
+    m_platform = m_fixture->platform();
+    m_env = m_fixture->environment();
     HistoryFixture::insert();
     m_main = HistoryFixture::open();
 }
@@ -70,10 +70,7 @@ void TestSiteData::init()
 void TestSiteData::cleanup()
 {
     m_main = nullptr;
-    TestEnvironment::closeAllWindows();
-    m_app.reset();
-    m_env.reset();
-    ScriptedPlatform::uninstall();
+    m_fixture.reset();
 }
 
 // Chooses View Site Data for a site; the window it opened, or nullptr.
