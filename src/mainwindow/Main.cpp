@@ -167,6 +167,10 @@ void Main::CreateControls()
             [this](const QString &url, int status, const HttpClient::Headers &,
                    const QByteArray &content) { FetchChart_PageReceived(url, status, content); });
     connect(m_fetchChart, &HttpClient::failed, this, &Main::FetchChart_Failed);
+    // A reply too long to be a chart is not read, nor written anywhere.
+    m_fetchChart->setMaxPageSize(ChartReply::kMaxReplySize);
+    connect(m_fetchChart, &HttpClient::pageTooLarge, this,
+            [this] { Platform::instance().message(this, ChartReply::serviceError().failure); });
     connect(m_pbGoToSite, &QPushButton::clicked, this, &Main::pbGoToSite_Action);
     connect(m_pbGoAlexa, &QPushButton::clicked, this, &Main::pbGoAlexa_Action);
     // A drop is handled once the drag has ended, so the source isn't kept waiting while a

@@ -58,7 +58,7 @@ void TestChartEndToEnd::chartOfALoggedSite()
             QCOMPARE(chart->cvChart()->pixmap().size(), QSize(500, 250));
             QVERIFY(!chart->cvChart()->pixmap().toImage().isGrayscale());
         }
-        QVERIFY(!QFile::exists(QDir(env.folder()).filePath("temp.png")));
+        QCOMPARE(QDir(env.folder()).entryList({"*.png"}, QDir::Files), QStringList());
         QVERIFY(platform->messages.isEmpty());
     }
     ScriptedPlatform::uninstall();

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void verdict();
     void replyIntoPicture_data();
     void replyIntoPicture();
+    void plantedFilesAreLeftAlone_data();
+    void plantedFilesAreLeftAlone();
 
     void init();
     void cleanup();
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void unusableReplyOpensNoWindow();
     void noPageTellsWhy_data();
     void noPageTellsWhy();
+    void replySizeCap_data();
+    void replySizeCap();
 
 private:
     QByteArray pressGraph(const char *siteId);
@@ -148,42 +152,78 @@ void TestRankChart::verdict()
 void TestRankChart::replyIntoPicture_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("folderGiven");
-    QTest::addColumn<bool>("tempIsAFolder");
+    QTest::addColumn<QString>("folder"); // "fresh": a new empty folder
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("beep");
     const QByteArray errorPage = "<html><head><TITLE>Error 400 (Bad Request)</title>";
-    QTest::newRow("picture") << HistoryFixture::png() << true << false << QString() << false;
-    QTest::newRow("error page") << errorPage << true << false << kServiceError << false;
-    QTest::newRow("no picture") << QByteArray("<html>busy</html>") << true << false << kServiceError
+    QTest::newRow("picture") << HistoryFixture::png() << "fresh" << QString() << false;
+    QTest::newRow("error page") << errorPage << "fresh" << kServiceError << false;
+    QTest::newRow("no picture") << QByteArray("<html>busy</html>") << "fresh" << kServiceError
                                 << false;
-    QTest::newRow("no folder") << HistoryFixture::png() << false << false
+    QTest::newRow("no folder") << HistoryFixture::png() << QString()
                                << "Couldn't create temporary chart file in application data folder."
                                << true;
-    QTest::newRow("file can't be made") << HistoryFixture::png() << true << true
+    // No file can be made in /proc, not even by root.
+    QTest::newRow("file can't be made") << HistoryFixture::png() << "/proc"
                                         << "FetchChart.PageReceived couldn't open file." << false;
 }
 
 void TestRankChart::replyIntoPicture()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, folderGiven);
-    QFETCH(bool, tempIsAFolder);
+    QFETCH(QString, folder);
     QFETCH(QString, failure);
     QFETCH(bool, beep);
-    QTemporaryDir folder;
-    if (tempIsAFolder)
-        QVERIFY(QDir(folder.path()).mkdir("temp.png"));
-
+    QTemporaryDir fresh;
     const ChartReply::Result reply =
-        ChartReply::read(content, folderGiven ? folder.path() : QString());
+        ChartReply::read(content, folder == "fresh" ? fresh.path() : folder);
     QCOMPARE(reply.failure, failure);
     QCOMPARE(reply.beep, beep);
     QCOMPARE(reply.picture.isNull(), !failure.isEmpty());
     if (failure.isEmpty())
         QCOMPARE(reply.picture.size(), QSize(500, 250));
-    const QStringList left = QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    QCOMPARE(left, tempIsAFolder ? QStringList{"temp.png"} : QStringList());
+    QCOMPARE(QDir(fresh.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestRankChart::plantedFilesAreLeftAlone_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file elsewhere") << true << true;
+    QTest::newRow("link to no file yet") << true << false;
+    QTest::newRow("another copy's picture") << false << true;
+}
+
+// Whatever stands in the folder under the name the picture once had is neither followed nor
+// overwritten.
+void TestRankChart::plantedFilesAreLeftAlone()
+{
+    QFETCH(bool, link);
+    QFETCH(bool, targetExists);
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString planted = QDir(folder.path()).filePath("temp.png");
+    const QString target = link ? QDir(elsewhere.path()).filePath("precious") : planted;
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    if (link)
+        QVERIFY(QFile::link(target, planted));
+
+    const ChartReply::Result reply = ChartReply::read(HistoryFixture::png(), folder.path());
+    QVERIFY(reply.failure.isEmpty());
+    QCOMPARE(reply.picture.size(), QSize(500, 250));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{"temp.png"});
+    QCOMPARE(QFileInfo(planted).isSymLink(), link);
+    QFile file(target);
+    QCOMPARE(file.exists(), targetExists);
+    if (targetExists) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("precious"));
+    }
 }
 
 void TestRankChart::init()
@@ -237,7 +277,7 @@ void TestRankChart::graphPostsTheRequest()
     QCOMPARE(chart->size(), QSize(500, 250));
     QCOMPARE(chart->cvChart()->geometry(), QRect(0, 0, 500, 250));
     QCOMPARE(chart->cvChart()->pixmap().size(), QSize(500, 250));
-    QVERIFY(!QFile::exists(QDir(m_env->folder()).filePath("temp.png")));
+    QCOMPARE(QDir(m_env->folder()).entryList({"*.png"}, QDir::Files), QStringList());
     QVERIFY(m_platform->messages.isEmpty());
 }
 
@@ -288,7 +328,7 @@ void TestRankChart::twoPressesOpenTwoWindows()
     QTRY_COMPARE(chartWindows().size(), 1);
     QVERIFY(!pressGraph(HistoryFixture::kLong).isEmpty());
     QTRY_COMPARE(chartWindows().size(), 2);
-    QVERIFY(!QFile::exists(QDir(m_env->folder()).filePath("temp.png")));
+    QCOMPARE(QDir(m_env->folder()).entryList({"*.png"}, QDir::Files), QStringList());
     QVERIFY(m_server->targets.at(1).contains("chtt=Long&"));
 }
 
@@ -313,7 +353,7 @@ void TestRankChart::unusableReplyOpensNoWindow()
     QVERIFY(!pressGraph(HistoryFixture::kThreeDays).isEmpty());
     QTRY_COMPARE(m_platform->messages, QStringList{kServiceError});
     QVERIFY(chartWindows().isEmpty());
-    QVERIFY(!QFile::exists(QDir(m_env->folder()).filePath("temp.png")));
+    QCOMPARE(QDir(m_env->folder()).entryList({"*.png"}, QDir::Files), QStringList());
 }
 
 void TestRankChart::noPageTellsWhy_data()
@@ -343,6 +383,39 @@ void TestRankChart::noPageTellsWhy()
     QTRY_COMPARE(m_platform->messages.size(), 1);
     QCOMPARE(m_platform->messages.constFirst(), prefix + error);
     QVERIFY(chartWindows().isEmpty());
+}
+
+void TestRankChart::replySizeCap_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("at the cap") << ChartReply::kMaxReplySize << true;
+    QTest::newRow("one byte past") << ChartReply::kMaxReplySize + 1 << false;
+    QTest::newRow("far past") << 64 * ChartReply::kMaxReplySize << false;
+}
+
+// A picture padded with bytes it ignores: readable, whatever its length.
+void TestRankChart::replySizeCap()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    QByteArray body = HistoryFixture::png();
+    body.resize(size, '\0');
+    m_server->setScript([&](const QByteArray &) {
+        return std::optional<ScriptedHttpServer::Reply>({200, "image/png", body});
+    });
+    if (!shown)
+        m_platform->expectMessage(kServiceError);
+    QVERIFY(!pressGraph(HistoryFixture::kThreeDays).isEmpty());
+    if (shown) {
+        QTRY_COMPARE(chartWindows().size(), 1);
+        QVERIFY(m_platform->messages.isEmpty());
+    } else {
+        QTRY_COMPARE(m_platform->messages, QStringList{kServiceError});
+        QVERIFY(chartWindows().isEmpty());
+    }
+    QVERIFY(!m_main->FetchChart()->isBusy());
+    QCOMPARE(QDir(m_env->folder()).entryList({"*.png"}, QDir::Files | QDir::System), QStringList());
 }
 
 TALLYHAWK_TEST_MAIN(TestRankChart)
