@@ -11,6 +11,9 @@ constexpr int kDefaultTimeout = 30000;
 HttpClient::HttpClient(QObject *parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this))
 {
+    // A redirect to another scheme, host or port would send the request to, and take the page
+    // from, a server nobody configured: such a reply fails instead.
+    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDefaultTimeout);
     connect(&m_timer, &QTimer::timeout, this, &HttpClient::timedOut);

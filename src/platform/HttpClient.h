@@ -12,7 +12,8 @@ class QNetworkAccessManager;
 // An HTTP client control: one request at a time; starting a request abandons the one in
 // flight, whose reply is then never delivered. A whole page, whatever its status, arrives
 // through pageReceived; a page longer than the limit set reports pageTooLarge instead, and a
-// request that brings no page (no connection, no reply in time) reports failed.
+// request that brings no page (no connection, no reply in time, a redirect to another scheme,
+// host or port) reports failed.
 class HttpClient : public QObject
 {
     Q_OBJECT

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void pageSizeLimit_data();
     void pageSizeLimit();
     void endlessPageIsNotRead();
+    void redirects_data();
+    void redirects();
 };
 
 void TestHttpClient::pageOfAnyStatus_data()
@@ -156,6 +158,63 @@ void TestHttpClient::endlessPageIsNotRead()
     // The client dropped the connection long before the page could end.
     QTRY_VERIFY(closed);
     QVERIFY2(sent < kEndless / 2, qPrintable(QString::number(sent)));
+}
+
+void TestHttpClient::redirects_data()
+{
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<QString>("location"); // "%1": this server's port, "%2": another server's
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("same host and port") << false << "http://127.0.0.1:%1/moved" << 302 << true;
+    QTest::newRow("relative") << false << "/moved" << 301 << true;
+    QTest::newRow("another host name") << false << "http://localhost:%1/moved" << 302 << false;
+    QTest::newRow("another address") << false << "http://127.0.0.2:%1/moved" << 301 << false;
+    QTest::newRow("another port") << false << "http://127.0.0.1:%2/moved" << 302 << false;
+    QTest::newRow("post, same host and port") << true << "http://127.0.0.1:%1/moved" << 307 << true;
+    QTest::newRow("post, another host") << true << "http://localhost:%1/moved" << 307 << false;
+}
+
+// A redirect is followed only to the same scheme, host and port; one to anywhere else fails the
+// request before anything is sent there.
+void TestHttpClient::redirects()
+{
+    QFETCH(bool, post);
+    QFETCH(QString, location);
+    QFETCH(int, status);
+    QFETCH(bool, followed);
+    ScriptedHttpServer server;
+    ScriptedHttpServer other;
+    const QByteArray to = location.replace("%1", QString::number(QUrl(server.base()).port()))
+                              .replace("%2", QString::number(QUrl(other.base()).port()))
+                              .toUtf8();
+    server.setScript([&](const QByteArray &target) {
+        if (target == "/moved")
+            return std::optional<ScriptedHttpServer::Reply>({200, "text/plain", "moved here"});
+        return std::optional<ScriptedHttpServer::Reply>(
+            {status, "text/html", "elsewhere", {{"Location", to}}});
+    });
+    other.setScript([](const QByteArray &) {
+        return std::optional<ScriptedHttpServer::Reply>({200, "text/plain", "moved here"});
+    });
+    HttpClient client;
+    QSignalSpy pages(&client, &HttpClient::pageReceived);
+    QSignalSpy failures(&client, &HttpClient::failed);
+    if (post)
+        client.post(server.base() + "/start");
+    else
+        client.get(server.base() + "/start");
+    QTRY_COMPARE(pages.size() + failures.size(), 1);
+    QCOMPARE(pages.size(), followed ? 1 : 0);
+    if (followed) {
+        QCOMPARE(pages.at(0).at(3).toByteArray(), QByteArray("moved here"));
+        QCOMPARE(server.targets, (QList<QByteArray>{"/start", "/moved"}));
+    } else {
+        QCOMPARE(failures.at(0).at(0).toString(), server.base() + "/start");
+        QCOMPARE(server.targets, QList<QByteArray>{"/start"});
+    }
+    QVERIFY(other.targets.isEmpty());
+    QVERIFY(!client.isBusy());
 }
 
 TALLYHAWK_TEST_MAIN(TestHttpClient)

@@ -23,6 +23,7 @@ public:
         int status = 200;
         QByteArray contentType = "text/xml";
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers = {}; // sent besides the type and length
     };
     // Given the request target (path and query as sent), the reply, or nullopt to hold it.
     using Script = std::function<std::optional<Reply>(const QByteArray &target)>;
