@@ -33,6 +33,7 @@
 #include "tracking/RankLog.h"
 #include "tracking/RankReply.h"
 #include "tracking/RankRequest.h"
+#include "tracking/RankSourceQuery.h"
 #include "util/ColumnWidth.h"
 #include "util/DateStamp.h"
 #include "util/NumberFormat.h"
@@ -152,6 +153,8 @@ void Main::CreateControls()
     m_alexaAPI->setObjectName(QStringLiteral("AlexaAPI"));
     m_fetchChart = new HttpClient(this);
     m_fetchChart->setObjectName(QStringLiteral("FetchChart"));
+    m_rankSource = new RankSourceQuery(this);
+    connect(m_rankSource, &RankSourceQuery::known, this, &Main::showRankSource);
 
     connect(m_pmCategory, &QComboBox::currentIndexChanged, this, &Main::pmCategory_Change);
     connect(m_pbUpdate, &QPushButton::clicked, this, &Main::pbUpdate_Action);
@@ -333,8 +336,19 @@ void Main::EnableWindow()
     m_pmCategory->setEnabled(true);
     m_siteList->setEnabled(true);
     // Every request ends here: the status tells how the run or update ended.
-    if (const QString ended = m_status.ended(); !ended.isEmpty())
+    if (const QString ended = m_status.ended(); !ended.isEmpty()) {
         m_stStatus->setText(ended);
+        m_endedText = ended;
+        m_rankSource->ask();
+    }
+}
+
+void Main::showRankSource(const RankSource &source)
+{
+    m_stStatus->setToolTip(source.describe());
+    const QString explained = m_status.explained(source);
+    if (!explained.isEmpty() && m_stStatus->text() == m_endedText)
+        m_stStatus->setText(explained);
 }
 
 void Main::SiteList_Open()

@@ -17,6 +17,8 @@ class MenuBar;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class RankSourceQuery;
+struct RankSource;
 class SiteListModel;
 class SiteListView;
 class SqlConnection;
@@ -112,6 +114,8 @@ private:
     void rankReceived(qint32 rank);
     void reportSaveFailure(const QString &siteUrl);
     void FetchChart_Failed(const QString &url, const QString &error);
+    // Says where the ranks of the run that ended came from, unless the status moved on.
+    void showRankSource(const RankSource &source);
     bool LoadLogArrays();
 
     AnchoredPanel *m_panel = nullptr;
@@ -125,6 +129,8 @@ private:
     MenuBar *m_menuBar = nullptr;
     QLabel *m_stStatus = nullptr; // the status bar's text
     UpdateStatus m_status;
+    QString m_endedText; // what the status bar was given when the last request ended
+    RankSourceQuery *m_rankSource = nullptr;
     HttpClient *m_alexaAPI = nullptr;
     HttpClient *m_fetchChart = nullptr;
     QString m_requestedSiteId; // the site whose rank request is in flight

@@ -4,6 +4,7 @@
 #include "LinkLabel.h"
 #include "WindowPlacement.h"
 #include "platform/Browser.h"
+#include "tracking/RankSourceQuery.h"
 
 #include <QUrl>
 
@@ -26,6 +27,13 @@ About::About(QWidget *parent) : QWidget(parent, Qt::Window)
     m_staticText2->setForegroundRole(QPalette::Link);
     m_stVersion = addLabel(new QLabel(QStringLiteral("Version"), this), 198, 15, 10);
     m_stVersion->setObjectName(QStringLiteral("stVersion"));
+    // Empty, and so silent, until the rank service says where its ranks come from.
+    m_stRankSource = addLabel(new QLabel(this), 218, 34, 9);
+    m_stRankSource->setObjectName(QStringLiteral("stRankSource"));
+    m_stRankSource->setWordWrap(true);
+    m_rankSource = new RankSourceQuery(this);
+    connect(m_rankSource, &RankSourceQuery::known, m_stRankSource,
+            [this](const RankSource &source) { m_stRankSource->setText(source.describe()); });
     connect(m_staticText2, &LinkLabel::activated, this, &About::StaticText2_MouseUp);
 
     Event_Open();
@@ -45,6 +53,7 @@ QLabel *About::addLabel(QLabel *label, int top, int height, int points)
 void About::Event_Open()
 {
     m_stVersion->setText(QStringLiteral("Version: ") + QStringLiteral(TALLYHAWK_VERSION));
+    m_rankSource->ask();
 }
 
 void About::StaticText2_MouseUp()

@@ -1,5 +1,7 @@
 #include "UpdateStatus.h"
 
+#include "RankSource.h"
+
 QString UpdateStatus::fetching(bool single, int index, int count, const QString &site)
 {
     if (single || index == 0) {
@@ -7,6 +9,7 @@ QString UpdateStatus::fetching(bool single, int index, int count, const QString 
         m_withoutRank = 0;
     }
     m_active = true;
+    m_explainable = false;
     m_single = single;
     m_count = single ? 1 : count;
     m_site = site;
@@ -33,12 +36,27 @@ QString UpdateStatus::ended()
     if (!m_active)
         return {};
     m_active = false;
+    m_explainable = true;
+    return endedText(nullptr);
+}
+
+QString UpdateStatus::explained(const RankSource &source) const
+{
+    if (!m_explainable)
+        return {};
+    return endedText(&source) + QStringLiteral(". ") + source.describe();
+}
+
+QString UpdateStatus::endedText(const RankSource *source) const
+{
     const QString why = m_reason.isEmpty() ? QString() : QStringLiteral(": ") + m_reason;
     if (m_single) {
         if (m_done == 0)
             return QStringLiteral("Couldn't update ") + m_site + why;
-        return QStringLiteral("Updated ") + m_site +
-               (m_withoutRank > 0 ? QStringLiteral("; without a rank") : QString());
+        if (m_withoutRank == 0)
+            return QStringLiteral("Updated ") + m_site;
+        return QStringLiteral("Updated ") + m_site + QStringLiteral("; ") +
+               (source ? source->notInList() : QStringLiteral("without a rank"));
     }
     if (m_done < m_count) {
         return QStringLiteral("Updated %1 of %2 sites; stopped at %3")
@@ -50,7 +68,9 @@ QString UpdateStatus::ended()
     QString text = m_done == 1 ? QStringLiteral("Updated 1 site")
                                : QStringLiteral("Updated %1 sites").arg(m_done);
     if (m_withoutRank > 0)
-        text += QStringLiteral("; %1 without a rank").arg(m_withoutRank);
+        text += QStringLiteral("; ") +
+                (source ? source->unranked(m_withoutRank)
+                        : QStringLiteral("%1 without a rank").arg(m_withoutRank));
     if (!m_reason.isEmpty())
         text += QStringLiteral("; ") + m_reason;
     return text;

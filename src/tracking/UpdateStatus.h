@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct RankSource;
+
 // What the status bar says about an update run or a single-site update: which site is being
 // fetched, and when the request traffic stops, how the run ended or where it stopped and why.
 class UpdateStatus
@@ -19,8 +21,13 @@ public:
     // The text once the window is given back: how the run or update ended, or where it stopped
     // and why. Empty when nothing was being fetched.
     QString ended();
+    // The text ended() last gave, with its sites without a rank explained by the list they are
+    // not in, and where ranks come from. Empty once another request has started.
+    QString explained(const RankSource &source) const;
 
 private:
+    QString endedText(const RankSource *source) const;
+
     bool m_active = false;
     bool m_single = false;
     int m_count = 0;
@@ -28,4 +35,5 @@ private:
     int m_withoutRank = 0;
     QString m_site;
     QString m_reason;
+    bool m_explainable = false; // nothing has started since ended()
 };

@@ -150,6 +150,8 @@ void TestHintStacking::hintsStayInFrontWhenMainWindowIsClicked()
 
 int main(int argc, char *argv[])
 {
+    // The About window asks the rank service: a closed loopback port here.
+    qputenv("TALLYHAWK_RANK_SERVICE", "http://127.0.0.1:9");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     TestHintStacking test;

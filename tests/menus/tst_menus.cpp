@@ -1,3 +1,4 @@
+#include "ScriptedHttpServer.h"
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
@@ -14,6 +15,7 @@
 #include "menus/HomePage.h"
 #include "menus/LinkLabel.h"
 #include "menus/MenuBar.h"
+#include "platform/Endpoints.h"
 #include "platform/RecordSet.h"
 #include "platform/SingleInstance.h"
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void mainWindowShowsMenuBar1();
     void aboutWindow();
     void linkOpensOnReleaseAnywhere();
+    void aboutSaysWhereRanksComeFrom();
     void hintWindows_data();
     void hintWindows();
     void firstRunHints();
@@ -197,6 +200,23 @@ void TestMenus::aboutWindow()
     QCOMPARE(about->linkLabel()->foregroundRole(), QPalette::Link);
     QCOMPARE(about->findChild<QLabel *>("StaticText5")->font().pointSize(), 24);
     QVERIFY(!about->linkLabel()->accessibleName().isEmpty());
+}
+
+void TestMenus::aboutSaysWhereRanksComeFrom()
+{
+    TestEnvironment::closeAllWindows();
+    ScriptedHttpServer server;
+    server.setSideScript([](const QByteArray &) {
+        return ScriptedHttpServer::Reply{200, "application/json",
+                                         R"({"list":"demo","domains":57,"download":"never"})"};
+    });
+    Endpoints::setRankService(server.base());
+    About *about = SingleInstance<About>::get();
+    QTRY_COMPARE(about->rankSourceLabel()->text(),
+                 QStringLiteral("Ranks from the demo list, 57 sites: no list downloaded yet"));
+    QVERIFY(about->rankSourceLabel()->geometry().bottom() < about->height());
+    TestEnvironment::closeAllWindows();
+    Endpoints::setRankService(QStringLiteral("http://127.0.0.1:9"));
 }
 
 void TestMenus::linkOpensOnReleaseAnywhere()

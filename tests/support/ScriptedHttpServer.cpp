@@ -34,14 +34,26 @@ void ScriptedHttpServer::readRequest(QTcpSocket *socket)
     buffer.clear();
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     const QByteArray target = requestLine.value(1);
-    requestHeads << head;
-    targets << target;
-    Q_EMIT requestArrived(target);
-    const std::optional<Reply> reply = m_script ? m_script(target) : std::nullopt;
+    std::optional<Reply> reply;
+    if (isSideTarget(target)) {
+        sideTargets << target;
+        reply = m_sideScript ? m_sideScript(target)
+                             : Reply{404, "text/html", "<html><body>Not Found</body></html>"};
+    } else {
+        requestHeads << head;
+        targets << target;
+        Q_EMIT requestArrived(target);
+        reply = m_script ? m_script(target) : std::nullopt;
+    }
     if (reply)
         respond(socket, *reply);
     else
         m_held << socket;
+}
+
+bool ScriptedHttpServer::isSideTarget(const QByteArray &target)
+{
+    return target == "/status" || target.startsWith("/history?");
 }
 
 void ScriptedHttpServer::respond(QTcpSocket *socket, const Reply &reply)

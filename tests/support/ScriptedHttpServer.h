@@ -31,11 +31,19 @@ public:
     explicit ScriptedHttpServer(QObject *parent = nullptr);
 
     void setScript(Script script) { m_script = std::move(script); }
+    // The requests for the rank service's status document and site histories ("/status",
+    // "/history?...") go to this script instead, and are recorded in sideTargets, so that the
+    // rank script and the counts of targets see rank requests alone. Without one they get 404,
+    // as from a rank service that serves neither.
+    void setSideScript(Script script) { m_sideScript = std::move(script); }
+    // Whether a target is one of those.
+    static bool isSideTarget(const QByteArray &target);
     // The base URL, such as http://127.0.0.1:41234.
     QString base() const;
 
     QList<QByteArray> requestHeads; // every request head, up to the blank line
     QList<QByteArray> targets;      // every request target, in order
+    QList<QByteArray> sideTargets;  // every status and history request target, in order
 
     // Answers every held request with `reply`.
     void release(const Reply &reply);
@@ -51,6 +59,7 @@ private:
 
     QTcpServer m_server;
     Script m_script;
+    Script m_sideScript;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_held;
 };

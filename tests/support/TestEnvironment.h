@@ -36,11 +36,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Starts a QtTest main with an English locale and the offscreen platform.
+// Starts a QtTest main with an English locale and the offscreen platform. A window that asks
+// the rank service of its own accord (the About window) meets a closed loopback port unless the
+// test names a service.
 #define TALLYHAWK_TEST_MAIN(TestClass)                                                             \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        qputenv("TALLYHAWK_RANK_SERVICE", "http://127.0.0.1:9");                                   \
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \
@@ -62,6 +65,7 @@ private:
                          .toUtf8());                                                               \
         config.flush();                                                                            \
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toUtf8());          \
+        qputenv("TALLYHAWK_RANK_SERVICE", "http://127.0.0.1:9");                                   \
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \

@@ -24,6 +24,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
+
 namespace
 {
 // The three sites of the fixture category, by the rank each held before today.
@@ -31,6 +33,8 @@ const QByteArray kSiteA = "a.example";
 const QByteArray kSiteB = "http://b.example/path";
 const QByteArray kSiteC = "c.example/x y?p=1&q=2:3";
 } // namespace
+
+Q_DECLARE_METATYPE(ScriptedHttpServer::Reply)
 
 class TestUpdateRun : public QObject
 {
@@ -66,6 +70,8 @@ private Q_SLOTS:
     void statusOfARun();
     void statusOfASingleSiteUpdate_data();
     void statusOfASingleSiteUpdate();
+    void statusSaysWhereRanksComeFrom_data();
+    void statusSaysWhereRanksComeFrom();
 
 private:
     void answerRanks(QHash<QByteArray, qint64> ranks);
@@ -707,6 +713,56 @@ void TestUpdateRun::statusOfASingleSiteUpdate()
     QCOMPARE(statusText(), QStringLiteral("Updating C"));
     waitForIdle();
     QCOMPARE(statusText(), ended);
+}
+
+void TestUpdateRun::statusSaysWhereRanksComeFrom_data()
+{
+    QTest::addColumn<ScriptedHttpServer::Reply>("status");
+    QTest::addColumn<QString>("ended");
+    QTest::addColumn<QString>("tip");
+    const QString tranco =
+        QStringLiteral("Ranks from the Tranco list of 12 Dec 2026, 1,000,000 sites");
+    QTest::newRow("real list")
+        << ScriptedHttpServer::Reply{200, "application/json",
+                                     R"({"list":"downloaded","provider":"Tranco",)"
+                                     R"("date":"2026-12-12","domains":1000000,"download":"ok"})"}
+        << "Updated 3 sites; 1 site is not in the top 1,000,000. " + tranco << tranco;
+    const QString demo =
+        QStringLiteral("Ranks from the demo list, 57 sites: the last download failed: timed out");
+    QTest::newRow("demo list after a failed download")
+        << ScriptedHttpServer::Reply{200, "application/json",
+                                     R"({"list":"demo","domains":57,"download":"failed",)"
+                                     R"("error":"timed out"})"}
+        << "Updated 3 sites; 1 site is not in the demo list. " + demo << demo;
+    QTest::newRow("garbage") << ScriptedHttpServer::Reply{200, "application/json", "{\"list\":"}
+                             << "Updated 3 sites; 1 without a rank" << QString();
+    QTest::newRow("server error")
+        << ScriptedHttpServer::Reply{500, "application/json",
+                                     R"({"list":"demo","domains":57,"download":"never"})"}
+        << "Updated 3 sites; 1 without a rank" << QString();
+}
+
+void TestUpdateRun::statusSaysWhereRanksComeFrom()
+{
+    QFETCH(ScriptedHttpServer::Reply, status);
+    QFETCH(QString, ended);
+    QFETCH(QString, tip);
+    answerRanks({{kSiteA, 10}, {kSiteC, 25}});
+    m_server->setSideScript([status](const QByteArray &) { return status; });
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QTRY_COMPARE(m_server->sideTargets, QList<QByteArray>{"/status"});
+    // Once every request of the window has ended, the status has its last text.
+    const auto idle = [this] {
+        const QList<HttpClient *> clients = m_main->findChildren<HttpClient *>();
+        return std::none_of(clients.cbegin(), clients.cend(),
+                            [](const HttpClient *client) { return client->isBusy(); });
+    };
+    QTRY_VERIFY(idle());
+    QCOMPARE(statusText(), ended);
+    const auto *label = m_main->statusBar()->findChild<QLabel *>("stStatus");
+    QCOMPARE(label->toolTip(), tip);
+    QCOMPARE(m_server->targets.size(), 3);
 }
 
 TALLYHAWK_TEST_MAIN(TestUpdateRun)
