@@ -1,9 +1,16 @@
 #include "DroppedLink.h"
 
+#include "platform/Browser.h"
+#include "util/Credentials.h"
+
+#include <QUrl>
+
 namespace
 {
 // Searching from the ninth character steps over the slashes of "http://" and "https://".
 constexpr qsizetype kFirstSlashSearched = 8;
+// No link a browser drags is longer; a longer text is no address to keep.
+constexpr qsizetype kLongestDrop = 2048;
 
 // The index of the last '.' or '/' before `end`, or -1.
 qsizetype lastSeparatorBefore(const QString &text, qsizetype end)
@@ -16,8 +23,13 @@ qsizetype lastSeparatorBefore(const QString &text, qsizetype end)
 }
 } // namespace
 
-std::optional<DroppedLink> DroppedLink::read(const QString &text)
+std::optional<DroppedLink> DroppedLink::read(const QString &dropped)
 {
+    // A bare host reads as an http address, as a browser reads it.
+    if (dropped.size() > kLongestDrop || !browser::isWebAddress(QUrl::fromUserInput(dropped)))
+        return std::nullopt;
+    // A user name and password are the link's secrets, not the site's address.
+    const QString text = code::WithoutCredentials(dropped);
     const qsizetype slash = text.indexOf(QLatin1Char('/'), kFirstSlashSearched);
     if (slash < 0)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "SiteAddress.h"
 
+#include "util/Credentials.h"
+
 namespace code
 {
 namespace
@@ -19,8 +21,9 @@ QUrl SiteAddress(const QString &siteUrl)
 
 QString AlexaPageAddress(const QString &base, const QString &siteUrl)
 {
-    const QString site = withoutPrefix(withoutPrefix(siteUrl, QLatin1StringView("http://")),
-                                       QLatin1StringView("https://"));
+    const QString site =
+        withoutPrefix(withoutPrefix(WithoutCredentials(siteUrl), QLatin1StringView("http://")),
+                      QLatin1StringView("https://"));
     return base + QStringLiteral("/siteinfo/") + site;
 }
 

@@ -6,7 +6,12 @@ class QWidget;
 namespace browser
 {
 
-// Opens an address in the web browser, and tells the user when no browser could take it.
+// Whether an address is one for a web browser: http or https. Anything else (a file, a
+// script, another program's scheme) is no site to open.
+bool isWebAddress(const QUrl &url);
+
+// Opens an http or https address in the web browser, and tells the user when it is no such
+// address or no browser could take it.
 void open(QWidget *parent, const QUrl &url);
 
 } // namespace browser

@@ -5,8 +5,10 @@
 namespace code
 {
 
-// The rank request for a site: the service, "/data?cli=10&url=", then the site's URL text
-// exactly as stored.
+// The rank request for a site: the service, "/data?cli=10&url=", then the site's URL text as
+// stored, without any user name and password, percent-encoded where a character would change
+// how the query reads ("&", "#", "+", "%", spaces and the like); scheme, host, path and the
+// "?", "=" and ":" of a site's own query go as written.
 QString RankRequestUrl(const QString &siteUrl);
 
 } // namespace code

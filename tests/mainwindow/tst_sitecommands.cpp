@@ -54,6 +54,8 @@ private Q_SLOTS:
     void failedCategoryDeleteKeepsEverything();
     void siteAddresses_data();
     void siteAddresses();
+    void onlyWebAddressesOpen_data();
+    void onlyWebAddressesOpen();
     void noBrowser();
     void droppedLink_data();
     void droppedLink();
@@ -399,6 +401,10 @@ void TestSiteCommands::siteAddresses_data()
     QTest::newRow("over 999 characters, no scheme")
         << "long.example/" + longPath << "http://long.example/" + longPath
         << "/siteinfo/long.example/" + longPath;
+    // The browser goes to the site as stored; the site information service never learns them.
+    QTest::newRow("user name and password") << "http://user:s3cret@creds.example/p"
+                                            << "http://user:s3cret@creds.example/p"
+                                            << "/siteinfo/creds.example/p";
 }
 
 void TestSiteCommands::siteAddresses()
@@ -415,6 +421,42 @@ void TestSiteCommands::siteAddresses()
     QCOMPARE(m_platform->opened.at(0).toString(), site);
     QCOMPARE(m_platform->opened.at(1).toString(), kInfoBase + info);
     QCOMPARE(code::AlexaPageAddress(kInfoBase, url), kInfoBase + info);
+}
+
+void TestSiteCommands::onlyWebAddressesOpen_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("infoBase");
+    QTest::addColumn<QStringList>("refused");
+    const QString alpha = kInfoBase + "/siteinfo/alpha.example/";
+    QTest::newRow("file") << "file:///etc/passwd" << kInfoBase << QStringList{"file:///etc/passwd"};
+    QTest::newRow("script") << "javascript:alert(1)" << kInfoBase
+                            << QStringList{"javascript:alert(1)"};
+    QTest::newRow("ftp") << "ftp://files.example/" << kInfoBase
+                         << QStringList{"ftp://files.example/"};
+    QTest::newRow("site information elsewhere")
+        << "http://alpha.example/"
+        << "file:///tmp" << QStringList{"file:///tmp/siteinfo/alpha.example/"};
+}
+
+// Go to Site and the site information command open web addresses only.
+void TestSiteCommands::onlyWebAddressesOpen()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, infoBase);
+    QFETCH(QStringList, refused);
+    TestEnvironment::execute({"Update Site Set URL='" + url + "' where ID=101"});
+    Endpoints::setSiteInfoService(infoBase);
+    openFixture();
+    m_main->SiteList()->setSelectedRow(0);
+    for (const QString &address : refused)
+        m_platform->expectMessage("Couldn't open " + address + " in a web browser.");
+    m_main->pbGoToSite_Action();
+    m_main->pbGoAlexa_Action();
+    QCOMPARE(m_platform->messages.size(), refused.size());
+    QCOMPARE(m_platform->opened.size(), 2 - refused.size());
+    for (const QUrl &opened : std::as_const(m_platform->opened))
+        QVERIFY2(opened.scheme() == "http", qPrintable(opened.toString()));
 }
 
 void TestSiteCommands::noBrowser()
@@ -459,6 +501,15 @@ void TestSiteCommands::droppedLink_data()
     QTest::newRow("quotes") << "http://a');DROP TABLE Site;--.com/"
                             << "http://a');DROP TABLE Site;--.com"
                             << "A');drop Table Site;--";
+    QTest::newRow("user name and password dropped") << "http://user:s3cret@creds.example/path"
+                                                    << "http://creds.example"
+                                                    << "Creds";
+    QTest::newRow("https, user name dropped") << "https://someone@www.creds.example:8443/"
+                                              << "https://www.creds.example:8443"
+                                              << "Creds";
+    const QString longest = "http://long.example/" + QString(2048 - 20, QLatin1Char('p'));
+    QTest::newRow("2,048 characters") << longest << "http://long.example"
+                                      << "Long";
 }
 
 void TestSiteCommands::droppedLink()
@@ -558,6 +609,16 @@ void TestSiteCommands::dropRefusals_data()
         << QStringList{"http://www.twice.example/a", "http://twice.example/a"} << QString() << 2;
     QTest::newRow("stored in another category")
         << QStringList{"https://moz.com/"} << "You have already added this site." << 0;
+    const QString cantFigure = "Sorry, can't figure out this URL. Please add it manually.";
+    QTest::newRow("over 2,048 characters")
+        << QStringList{"http://long.example/" + QString(2048 - 19, QLatin1Char('p'))} << cantFigure
+        << 0;
+    QTest::newRow("file link") << QStringList{"file:///home/user/notes.example/x"} << cantFigure
+                               << 0;
+    QTest::newRow("ftp link") << QStringList{"ftp://files.example/pub/"} << cantFigure << 0;
+    QTest::newRow("script") << QStringList{"javascript:alert(1)//x.example/"} << cantFigure << 0;
+    QTest::newRow("other scheme with credentials")
+        << QStringList{"user:s3cret@creds.example/x"} << cantFigure << 0;
 }
 
 void TestSiteCommands::dropRefusals()

@@ -222,10 +222,25 @@ void TestUpdateRun::requestBytes_data()
         << "https://www.example.com/a/b/"
         << QByteArray("GET /data?cli=10&url=https://www.example.com/a/b/ HTTP/1.1");
     QTest::newRow("query characters")
-        << "shop.example/?a=1&b=2:3"
-        << QByteArray("GET /data?cli=10&url=shop.example/?a=1&b=2:3 HTTP/1.1");
+        << "shop.example/?a=1;b=2:3,c=@"
+        << QByteArray("GET /data?cli=10&url=shop.example/?a=1;b=2:3,c=@ HTTP/1.1");
     QTest::newRow("space") << "my site.example"
                            << QByteArray("GET /data?cli=10&url=my%20site.example HTTP/1.1");
+    // Characters that would end the site or change it on the way are encoded.
+    QTest::newRow("ampersand") << "shop.example/?a=1&b=2"
+                               << QByteArray(
+                                      "GET /data?cli=10&url=shop.example/?a=1%26b=2 HTTP/1.1");
+    QTest::newRow("hash") << "a.example/#top"
+                          << QByteArray("GET /data?cli=10&url=a.example/%23top HTTP/1.1");
+    QTest::newRow("plus") << "c++.example"
+                          << QByteArray("GET /data?cli=10&url=c%2B%2B.example HTTP/1.1");
+    QTest::newRow("percent") << "a.example/100%25"
+                             << QByteArray("GET /data?cli=10&url=a.example/100%2525 HTTP/1.1");
+    QTest::newRow("outside ASCII") << QString::fromUtf8("caf\u00e9.example")
+                                   << QByteArray("GET /data?cli=10&url=caf%C3%A9.example HTTP/1.1");
+    QTest::newRow("credentials") << "http://user:s3cret@creds.example/"
+                                 << QByteArray(
+                                        "GET /data?cli=10&url=http://creds.example/ HTTP/1.1");
 }
 
 void TestUpdateRun::requestBytes()

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "platform/Clock.h"
+#include "util/Credentials.h"
 #include "util/DateStamp.h"
 #include "util/Halo.h"
 #include "util/NumberFormat.h"
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void decodeHalo();
     void encodeHalo_data();
     void encodeHalo();
+    void withoutCredentials_data();
+    void withoutCredentials();
 };
 
 void TestUtil::scrubSql_data()
@@ -259,6 +262,36 @@ void TestUtil::encodeHalo()
     QFETCH(QString, halo);
     QCOMPARE(code::EncodeHalo(colour), halo);
     QCOMPARE(*code::DecodeHalo(halo), colour);
+}
+
+void TestUtil::withoutCredentials_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("kept");
+    const QStringList untouched = {"http://www.example.com",
+                                   "HTTP://WWW.MixedCase.COM/",
+                                   "shop.example/?a=1&b=2:3",
+                                   "http://example.com/@home",
+                                   "http://a');DROP TABLE Site;--.com",
+                                   "my site.example",
+                                   "http://example.com/a%20b?q=%26"};
+    for (const QString &url : untouched)
+        QTest::newRow(qPrintable("as written: " + url)) << url << url;
+    QTest::newRow("user and password") << "http://user:s3cret@creds.example/path"
+                                       << "http://creds.example/path";
+    QTest::newRow("user only") << "https://user@creds.example:8443/"
+                               << "https://creds.example:8443/";
+    QTest::newRow("empty password") << "http://user:@creds.example"
+                                    << "http://creds.example";
+    QTest::newRow("no scheme") << "user:s3cret@creds.example/x"
+                               << "creds.example/x";
+}
+
+void TestUtil::withoutCredentials()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, kept);
+    QCOMPARE(code::WithoutCredentials(url), kept);
 }
 
 int main(int argc, char *argv[])
