@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 namespace
 {
 constexpr Qt::Alignment kTopLeft = Qt::AlignLeft | Qt::AlignTop;
@@ -39,6 +41,8 @@ QLineEdit *EditingDialog::addField(const char *name, const QRect &rect)
 {
     auto *field = new QLineEdit(m_panel);
     field->setObjectName(QString::fromLatin1(name));
+    // A stored text of any length is shown, and saved back, whole: no limit cuts it.
+    field->setMaxLength(std::numeric_limits<int>::max());
     m_panel->place(field, rect, kTopLeft);
     // Any change of the text, the program's own included, enables Save; nothing disables it.
     connect(field, &QLineEdit::textChanged, this, [this] {

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void secondSiteKeepsTheColour();
     void editAfterCategoryChange();
     void editAcceptsEmptyAndRepeatedUrl();
+    void longTextsKeptWhole_data();
+    void longTextsKeptWhole();
     void changeSiteNeedsASelection();
     void doubleClickOpensChangeSite();
     void missingSiteClosesTheDialog();
@@ -549,6 +551,33 @@ void TestSiteDialogs::editAcceptsEmptyAndRepeatedUrl()
     QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
     QCOMPARE(TestEnvironment::select("Select URL from Site where ID=102").text(0, "URL"), "");
     QCOMPARE(m_main->siteModel()->cell(1, code::kSiteURL), QString());
+}
+
+void TestSiteDialogs::longTextsKeptWhole_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::newRow("name") << "Name";
+    QTest::newRow("URL") << "URL";
+    QTest::newRow("note") << "Notes";
+}
+
+// A stored text longer than a text field holds by default is shown and saved whole.
+void TestSiteDialogs::longTextsKeptWhole()
+{
+    QFETCH(QString, column);
+    const QString text = QString(40000, QLatin1Char('x')) + "end";
+    TestEnvironment::execute({"Update Site Set " + column + "='" + text + "' where ID=102"});
+    openFixture();
+    EditSite *dialog = openEditSite(1);
+    const QHash<QString, QLineEdit *> fields = {
+        {"Name", dialog->tfName()}, {"URL", dialog->tfURL()}, {"Notes", dialog->tfNote()}};
+    QCOMPARE(fields.value(column)->text(), text);
+    dialog->tfName()->end(false);
+    QTest::keyClicks(dialog->tfName(), "!");
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QVERIFY(!SingleInstance<EditSite>::existing());
+    const RecordSet site = TestEnvironment::select("Select * from Site where ID=102");
+    QCOMPARE(site.text(0, column), column == "Name" ? text + "!" : text);
 }
 
 void TestSiteDialogs::changeSiteNeedsASelection()
