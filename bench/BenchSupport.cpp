@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "app/Code.h"
+#include "platform/Code.h"
 #include "store/Schema.h"
 #include "store/TrackerDatabase.h"
 

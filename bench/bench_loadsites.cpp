@@ -7,10 +7,10 @@
 //                              measurement in a process of its own.
 
 #include "BenchSupport.h"
-#include "app/Code.h"
 #include "mainwindow/CategorySites.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
+#include "platform/Code.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>

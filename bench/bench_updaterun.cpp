@@ -8,10 +8,10 @@
 //                               built beside this benchmark)
 
 #include "BenchSupport.h"
-#include "app/Code.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListView.h"
 #include "platform/Clock.h"
+#include "platform/Code.h"
 #include "platform/Endpoints.h"
 #include "platform/SingleInstance.h"
 

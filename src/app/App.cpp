@@ -1,12 +1,13 @@
 #include "App.h"
 
-#include "Code.h"
 #include "dialogs/NewCategory.h"
+#include "dialogs/SiteListHost.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
 #include "menus/HomePage.h"
 #include "menus/MenuBar.h"
 #include "platform/Browser.h"
+#include "platform/Code.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "store/TrackerDatabase.h"
@@ -18,6 +19,14 @@
 App::App(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(folder))
 {
     MenuBar::setApplicationHandler(this);
+    // The dialogs reach the main window through this; a closed one is opened afresh.
+    SiteListHost::setFinder([](bool open) -> SiteListHost * {
+        if (!open)
+            return SingleInstance<Main>::existing();
+        Main *main = SingleInstance<Main>::get();
+        main->show();
+        return main;
+    });
 #ifdef Q_OS_MACOS
     // A menu bar without a parent is the application's global one, there with no window open.
     m_globalMenuBar.reset(MenuBar::MenuBar1(nullptr));
@@ -26,6 +35,7 @@ App::App(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(
 
 App::~App()
 {
+    SiteListHost::setFinder(nullptr);
     MenuBar::setApplicationHandler(nullptr);
 }
 

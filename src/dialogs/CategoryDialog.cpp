@@ -1,8 +1,7 @@
 #include "CategoryDialog.h"
 
-#include "mainwindow/Main.h"
+#include "SiteListHost.h"
 #include "platform/Platform.h"
-#include "platform/SingleInstance.h"
 #include "platform/SqlConnection.h"
 
 #include <QLineEdit>
@@ -25,9 +24,10 @@ void CategoryDialog::saveFailed()
 
 void CategoryDialog::showSaved(const QString &categoryId)
 {
-    Main *main = SingleInstance<Main>::get();
-    main->show();
-    main->raise();
+    SiteListHost *main = SiteListHost::reach();
+    if (main)
+        main->raiseWindow();
     close();
-    main->SelectCategory(categoryId);
+    if (main)
+        main->SelectCategory(categoryId);
 }

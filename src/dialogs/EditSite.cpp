@@ -1,11 +1,9 @@
 #include "EditSite.h"
 
 #include "ColourSwatch.h"
-#include "app/Code.h"
-#include "mainwindow/Main.h"
-#include "mainwindow/SiteListModel.h"
+#include "SiteListHost.h"
+#include "platform/Code.h"
 #include "platform/Platform.h"
-#include "platform/SingleInstance.h"
 #include "platform/SqlConnection.h"
 #include "store/SiteRecords.h"
 #include "util/Halo.h"
@@ -68,20 +66,7 @@ void EditSite::pbSave_Action()
 
 void EditSite::updateMainList()
 {
-    Main *main = SingleInstance<Main>::existing();
-    if (!main)
-        return;
-    // The main window may show another category by now: then no row holds the site.
-    const int row = main->siteModel()->rowOfSite(SiteID);
-    if (row < 0)
-        return;
-    if (HaloChanged) {
-        main->LoadSites(main->selectedCategoryTag());
-        return;
-    }
-    main->siteModel()->editRow(row, [this](SiteRow &site) {
-        site.shown[code::kSiteName] = tfName()->text();
-        site.shown[code::kSiteURL] = tfURL()->text();
-        site.shown[code::kNotes] = tfNote()->text();
-    });
+    if (SiteListHost *main = SiteListHost::existing())
+        main->showChangedSite(SiteID, tfName()->text(), tfURL()->text(), tfNote()->text(),
+                              HaloChanged);
 }

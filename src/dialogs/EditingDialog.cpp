@@ -1,8 +1,8 @@
 #include "EditingDialog.h"
 
-#include "app/Code.h"
 #include "menus/MenuBar.h"
 #include "platform/AnchoredPanel.h"
+#include "platform/Code.h"
 #include "platform/Platform.h"
 #include "platform/SqlConnection.h"
 

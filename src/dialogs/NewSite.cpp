@@ -1,9 +1,8 @@
 #include "NewSite.h"
 
 #include "ColourSwatch.h"
-#include "mainwindow/Main.h"
+#include "SiteListHost.h"
 #include "platform/Platform.h"
-#include "platform/SingleInstance.h"
 #include "platform/SqlConnection.h"
 #include "store/SiteRecords.h"
 #include "util/Halo.h"
@@ -52,9 +51,8 @@ void NewSite::pbSave_Action()
     }
     // The site goes to the category the main window shows now; reaching a closed main window
     // opens a new one.
-    Main *main = SingleInstance<Main>::get();
-    main->show();
-    const QString category = main->selectedCategoryTag();
+    SiteListHost *main = SiteListHost::reach();
+    const QString category = main ? main->selectedCategoryTag() : QString();
     if (category.isEmpty()) {
         platform.message(this, QStringLiteral("Please select or add a category first."));
         return;
@@ -79,6 +77,6 @@ void NewSite::pbSave_Action()
                       db->errorMessage());
         return;
     }
-    main->ShowNewSite(SiteRow::fromSite(name, url, {}, note, halo, added.id, 0, 0));
+    main->showAddedSite(name, url, note, halo, added.id);
     close();
 }

@@ -8,7 +8,6 @@
 #include "SiteListModel.h"
 #include "SiteListView.h"
 #include "UpdateButtonTip.h"
-#include "app/Code.h"
 #include "charts/AlexaChart.h"
 #include "charts/ChartReply.h"
 #include "charts/ExportFile.h"
@@ -23,6 +22,7 @@
 #include "menus/MenuBar.h"
 #include "platform/AnchoredPanel.h"
 #include "platform/Browser.h"
+#include "platform/Code.h"
 #include "platform/Endpoints.h"
 #include "platform/HttpClient.h"
 #include "platform/Platform.h"
@@ -872,4 +872,33 @@ void Main::ShowNewSite(SiteRow row)
     DisableWindow();
     UpdateOne = true;
     sendRankRequest(added);
+}
+
+void Main::raiseWindow()
+{
+    raise();
+}
+
+void Main::showAddedSite(const QString &name, const QString &url, const QString &notes,
+                         const QString &halo, qint64 siteId)
+{
+    ShowNewSite(SiteRow::fromSite(name, url, {}, notes, halo, siteId, 0, 0));
+}
+
+void Main::showChangedSite(const QString &siteId, const QString &name, const QString &url,
+                           const QString &notes, bool haloChanged)
+{
+    // The window may show another category by now: then no row holds the site.
+    const int row = m_model->rowOfSite(siteId);
+    if (row < 0)
+        return;
+    if (haloChanged) {
+        LoadSites(selectedCategoryTag());
+        return;
+    }
+    m_model->editRow(row, [&](SiteRow &site) {
+        site.shown[code::kSiteName] = name;
+        site.shown[code::kSiteURL] = url;
+        site.shown[code::kNotes] = notes;
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SiteRow.h"
+#include "dialogs/SiteListHost.h"
 #include "menus/MenuHandler.h"
 #include "tracking/UpdateStatus.h"
 
@@ -25,7 +26,7 @@ class SqlConnection;
 
 // The main window: the category popup, the Update button, the site buttons and the site list
 // of the chosen category.
-class Main : public QMainWindow, public MenuHandler
+class Main : public QMainWindow, public MenuHandler, public SiteListHost
 {
     Q_OBJECT
 
@@ -45,10 +46,10 @@ public:
 
     void LoadCategories();
     // Reloads the categories and selects the one with this ID, which lists its sites.
-    void SelectCategory(const QString &categoryId);
+    void SelectCategory(const QString &categoryId) override;
     void LoadSites(const QString &categoryId);
     // The ID of the shown category, the tag of the popup's selected row; empty when none.
-    QString selectedCategoryTag() const;
+    QString selectedCategoryTag() const override;
     void DisableWindow();
     void EnableWindow();
 
@@ -84,6 +85,13 @@ public:
     // Shows a site just stored in the shown category as the new last row and asks for its rank
     // at once (a single-site update).
     void ShowNewSite(SiteRow row);
+
+    // SiteListHost
+    void raiseWindow() override;
+    void showAddedSite(const QString &name, const QString &url, const QString &notes,
+                       const QString &halo, qint64 siteId) override;
+    void showChangedSite(const QString &siteId, const QString &name, const QString &url,
+                         const QString &notes, bool haloChanged) override;
 
     // What the list sorts a column by: the Alexa Rank and Change columns by the numbers in
     // their hidden cells (0 when there is none), the other columns by their text.

@@ -1,6 +1,6 @@
 #include "SiteRow.h"
 
-#include "app/Code.h"
+#include "platform/Code.h"
 #include "util/NumberFormat.h"
 #include "util/TextNumber.h"
 

@@ -1,6 +1,6 @@
 #include "Hint2.h"
 
-#include "app/Code.h"
+#include "platform/Code.h"
 
 #include <QCloseEvent>
 

@@ -3,7 +3,7 @@
 #include "Hint1.h"
 #include "Hint2.h"
 #include "Hint3.h"
-#include "app/Code.h"
+#include "platform/Code.h"
 #include "platform/SingleInstance.h"
 
 namespace code

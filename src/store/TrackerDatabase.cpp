@@ -2,7 +2,7 @@
 
 #include "Schema.h"
 #include "SeedData.h"
-#include "app/Code.h"
+#include "platform/Code.h"
 #include "platform/Platform.h"
 #include "platform/SqlConnection.h"
 

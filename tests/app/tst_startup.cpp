@@ -1,12 +1,12 @@
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
-#include "app/Code.h"
 #include "mainwindow/Main.h"
 #include "menus/About.h"
 #include "menus/Hint1.h"
 #include "menus/HomePage.h"
 #include "menus/MenuBar.h"
+#include "platform/Code.h"
 #include "platform/SingleInstance.h"
 #include "platform/SqlConnection.h"
 

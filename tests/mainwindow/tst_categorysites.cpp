@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "app/Code.h"
 #include "mainwindow/CategorySites.h"
+#include "platform/Code.h"
 #include "platform/SqlConnection.h"
 #include "tracking/RankLog.h"
 

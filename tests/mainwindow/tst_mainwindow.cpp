@@ -1,12 +1,12 @@
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
-#include "app/Code.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/MainGeometry.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
 #include "menus/Hint1.h"
 #include "platform/Clock.h"
+#include "platform/Code.h"
 #include "platform/RecordSet.h"
 #include "platform/SingleInstance.h"
 

@@ -1,6 +1,6 @@
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
-#include "app/Code.h"
+#include "platform/Code.h"
 #include "platform/SqlConnection.h"
 #include "store/TrackerDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "app/Code.h"
 #include "platform/Clock.h"
+#include "platform/Code.h"
 #include "platform/SqlConnection.h"
 #include "store/TrackerDatabase.h"
 

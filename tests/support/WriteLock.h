@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Code.h"
+#include "platform/Code.h"
 #include "platform/SqlConnection.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "app/Code.h"
 #include "platform/Clock.h"
+#include "platform/Code.h"
 #include "platform/SqlConnection.h"
 #include "tracking/RankLog.h"
 #include "tracking/RankReply.h"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What the editing dialogs ask of the main window after they saved. The main window implements
+// it; the program installs how to reach it, so the dialogs never include the window that opens
+// them.
+class SiteListHost
+{
+public:
+    // Finds the open main window, or makes one when `open` is set and none is open.
+    using Finder = SiteListHost *(*)(bool open);
+
+    // Installs the finder; nullptr uninstalls it.
+    static void setFinder(Finder finder);
+    // The main window, shown; reaching a closed one opens a new one. Null with no finder.
+    static SiteListHost *reach();
+    // The open main window, or nullptr; never makes one.
+    static SiteListHost *existing();
+
+    // The ID of the shown category; empty when none.
+    virtual QString selectedCategoryTag() const = 0;
+    // Puts the window above the program's other windows.
+    virtual void raiseWindow() = 0;
+    // Reloads the categories and selects the one with this ID, which lists its sites.
+    virtual void SelectCategory(const QString &categoryId) = 0;
+    // A site just stored in the shown category: shown as the new last row and ranked at once.
+    virtual void showAddedSite(const QString &name, const QString &url, const QString &notes,
+                               const QString &halo, qint64 siteId) = 0;
+    // A stored site changed: the list shows the new values when it holds the site.
+    virtual void showChangedSite(const QString &siteId, const QString &name, const QString &url,
+                                 const QString &notes, bool haloChanged) = 0;
+
+protected:
+    SiteListHost() = default;
+    ~SiteListHost() = default;
+};
