@@ -24,6 +24,12 @@ const QCommandLineOption
                    QStringLiteral("Hours between downloads from --list-url (1 to %1).")
                        .arg(ServiceOptions::kMaxRefreshHours),
                    QStringLiteral("n"), QString::number(ServiceOptions::kDefaultRefreshHours));
+const QCommandLineOption kHistoryUrlOption(
+    QStringLiteral("history-url"),
+    QStringLiteral("Address (http or https) of the list provider's archive of daily ranks, "
+                   "asked at /api/ranks/domain/DOMAIN for /history requests. Empty or "
+                   "absent: /history answers that it is off."),
+    QStringLiteral("url"));
 const QCommandLineOption kPortOption(QStringLiteral("port"),
                                      QStringLiteral("Port to listen on (0: any free port)."),
                                      QStringLiteral("n"), QString::number(8780));
@@ -54,11 +60,13 @@ void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
         QStringLiteral("Answers rank requests (/data), chart requests (/chart) and site "
-                       "information pages (/siteinfo/) from a top-sites list."));
+                       "information pages (/siteinfo/) from a top-sites list, and sites' past "
+                       "ranks (/history) from the list provider's archive."));
     parser.addHelpOption();
     parser.addOption(kListOption);
     parser.addOption(kListUrlOption);
     parser.addOption(kRefreshOption);
+    parser.addOption(kHistoryUrlOption);
     parser.addOption(kPortOption);
     parser.addOption(kBindOption);
     parser.addOption(kMaxConnectionsOption);
@@ -181,6 +189,15 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList &arguments
         return std::nullopt;
     }
     options.refreshHours = *hours;
+    if (const QString history = parser.value(kHistoryUrlOption); !history.isEmpty()) {
+        const auto url = listUrlOf(history);
+        if (!url) {
+            *error = QStringLiteral("Bad --history-url: \"%1\" is not an http or https address.")
+                         .arg(history);
+            return std::nullopt;
+        }
+        options.historyUrl = *url;
+    }
     const auto port = portOf(parser.value(kPortOption));
     if (!port) {
         *error = QStringLiteral("Bad --port: \"%1\" is not a port number (0 to 65535).")

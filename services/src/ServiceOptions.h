@@ -13,7 +13,8 @@ namespace services
 {
 
 // The service's command line: --list FILE (required), --list-url URL, --refresh-hours N,
-// --port N, --bind ADDRESS, the limits (--max-connections, --idle-timeout, --request-timeout,
+// --history-url URL, --port N, --bind ADDRESS, the limits (--max-connections, --idle-timeout,
+// --request-timeout,
 // --workers), --help.
 struct ServiceOptions {
     static constexpr quint16 kDefaultPort = 8780;
@@ -24,6 +25,7 @@ struct ServiceOptions {
     QString listPath;
     QUrl listUrl; // empty: the list file is kept current by someone else
     int refreshHours = kDefaultRefreshHours;
+    QUrl historyUrl; // empty: history requests are answered that history is off
     quint16 port = kDefaultPort;
     QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
     ServerLimits limits;

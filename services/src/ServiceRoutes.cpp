@@ -44,6 +44,8 @@ ServiceRoutes::Route ServiceRoutes::routeOf(QByteArrayView method, QByteArrayVie
         return Route::Chart;
     if (get && path.startsWith(kSiteInfoPrefix))
         return Route::SiteInfo;
+    if (get && path == "/history")
+        return Route::History;
     return Route::NotFound;
 }
 
@@ -62,6 +64,17 @@ ServiceReply ServiceRoutes::rank(QByteArrayView target) const
     const auto match = m_ranks.table()->findFirst(SiteHost::lookupNames(host));
     return {200, QByteArrayLiteral("text/xml"),
             match ? RankXml::known(match->domain, match->entry) : RankXml::unknown(host)};
+}
+
+QByteArray ServiceRoutes::historyDomain(QByteArrayView target) const
+{
+    const QByteArray host = SiteHost::fromSiteText(siteTextOfQuery(queryOf(target)));
+    if (host.isEmpty())
+        return {};
+    const QList<QByteArrayView> names = SiteHost::lookupNames(host);
+    if (const auto match = m_ranks.table()->findFirst(names))
+        return match->domain;
+    return names.constLast().toByteArray();
 }
 
 ServiceReply ServiceRoutes::siteInfo(QByteArrayView target) const

@@ -20,11 +20,13 @@ struct ServiceReply {
 //   GET /data?cli=10&url=SITE   rank reply in XML for the site
 //   GET or POST /chart?...      line chart as PNG, or an error page
 //   GET /siteinfo/SITE          HTML page with the site's rank
+//   GET /history?url=SITE       the site's daily ranks from the list provider's archive (JSON;
+//                               answered by RankArchive, for the domain historyDomain() names)
 // Everything else is not found. Every function may be called from any thread.
 class ServiceRoutes
 {
 public:
-    enum class Route { Rank, Chart, SiteInfo, NotFound };
+    enum class Route { Rank, Chart, SiteInfo, History, NotFound };
 
     explicit ServiceRoutes(const RankListFile &ranks) : m_ranks(ranks) {}
 
@@ -33,6 +35,9 @@ public:
 
     ServiceReply rank(QByteArrayView target) const;
     ServiceReply siteInfo(QByteArrayView target) const;
+    // The domain a history request asks about: the name the list answers the site's rank for,
+    // or else the site's registrable domain. Empty when the site text holds no usable host.
+    QByteArray historyDomain(QByteArrayView target) const;
     // A chart request's query and form body (empty for GET).
     static ServiceReply chart(QByteArrayView target, const QByteArray &body);
     static ServiceReply notFound(QByteArrayView target);

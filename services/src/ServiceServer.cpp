@@ -1,5 +1,6 @@
 #include "ServiceServer.h"
 
+#include "RankArchive.h"
 #include "ServiceRoutes.h"
 
 #include <QUrl>
@@ -22,6 +23,8 @@ struct ServiceServer::Request {
     bool bodyTooLarge = false;
     // A chart drawn on a chart thread, for the server thread to send once it resumes.
     std::optional<ServiceReply> chart;
+    // The archive's answer to a history request, likewise.
+    std::optional<ServiceReply> history;
 };
 
 ServiceServer::ServiceServer(const RankListFile &ranks, const ServerLimits &limits, QObject *parent)
@@ -39,6 +42,11 @@ ServiceServer::~ServiceServer()
         m_stopping = true;
     }
     m_charts.waitForDone();
+    // History requests still waiting are told the service stops; the archive's later answers
+    // find this server gone.
+    const QList<MHD_Connection *> waiting = m_history.keys();
+    for (MHD_Connection *connection : waiting)
+        answerHistory(connection, RankArchive::stopping());
     if (m_daemon)
         MHD_stop_daemon(m_daemon);
 }
@@ -183,6 +191,8 @@ MHD_Result ServiceServer::answer(MHD_Connection *connection, Request &request)
 {
     if (request.chart)
         return send(connection, *request.chart);
+    if (request.history)
+        return send(connection, *request.history);
     m_deadlines.requestReceived(connection);
     if (request.bodyTooLarge)
         return send(connection, ServiceRoutes::bodyTooLarge());
@@ -194,6 +204,9 @@ MHD_Result ServiceServer::answer(MHD_Connection *connection, Request &request)
     case ServiceRoutes::Route::Chart:
         if (!drawChart(connection, request))
             return send(connection, ServiceRoutes::stopping());
+        return MHD_YES;
+    case ServiceRoutes::Route::History:
+        askArchive(connection, request);
         return MHD_YES;
     case ServiceRoutes::Route::NotFound:
         break;
@@ -214,6 +227,42 @@ bool ServiceServer::drawChart(MHD_Connection *connection, Request &request)
         MHD_resume_connection(connection);
     });
     return true;
+}
+
+void ServiceServer::askArchive(MHD_Connection *connection, Request &request)
+{
+    // The connection sleeps until the archive answers on the server's thread; resuming it
+    // calls answer() again, which sends the answer.
+    {
+        const QMutexLocker lock(&m_historyLock);
+        MHD_suspend_connection(connection);
+        m_history.insert(connection, &request);
+    }
+    // Queued to this object: dropped unseen if the server is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection, target = request.target] {
+            const QByteArray domain = m_routes.historyDomain(target);
+            if (!m_archive)
+                answerHistory(connection, RankArchive::off());
+            else if (domain.isEmpty())
+                answerHistory(connection, RankArchive::unknownDomain());
+            else
+                m_archive->lookup(domain, this, [this, connection](const ServiceReply &reply) {
+                    answerHistory(connection, reply);
+                });
+        },
+        Qt::QueuedConnection);
+}
+
+void ServiceServer::answerHistory(MHD_Connection *connection, const ServiceReply &reply)
+{
+    const QMutexLocker lock(&m_historyLock);
+    Request *request = m_history.take(connection);
+    if (!request)
+        return;
+    request->history = reply;
+    MHD_resume_connection(connection);
 }
 
 MHD_Result ServiceServer::send(MHD_Connection *connection, const ServiceReply &reply)

@@ -14,6 +14,7 @@
 namespace services
 {
 
+class RankArchive;
 class RankListFile;
 
 // The HTTP side of the service (the endpoints are ServiceRoutes'), on libmicrohttpd: a pool of
@@ -36,6 +37,10 @@ public:
     // Starts listening; returns the port, or 0 when the address or port can't be used.
     quint16 listen(const QHostAddress &address, quint16 port);
 
+    // Answers history requests from this archive, which lives on the server's thread and must
+    // outlive it; without one they are answered that history is off.
+    void setArchive(RankArchive *archive) { m_archive = archive; }
+
     // The address clients reach the service at, such as http://127.0.0.1:8780 or
     // http://[::1]:8780.
     static QString baseUrl(const QHostAddress &address, quint16 port);
@@ -57,6 +62,9 @@ private:
     static MHD_Result receive(Request &request, const char *upload, size_t *uploadSize);
     MHD_Result answer(MHD_Connection *connection, Request &request);
     bool drawChart(MHD_Connection *connection, Request &request);
+    void askArchive(MHD_Connection *connection, Request &request);
+    // Gives a waiting history request its answer and wakes its connection.
+    void answerHistory(MHD_Connection *connection, const ServiceReply &reply);
     static MHD_Result send(MHD_Connection *connection, const ServiceReply &reply);
     static qsizetype headerBytes(MHD_Connection *connection, const Request &request,
                                  const char *method, const char *version);
@@ -67,6 +75,9 @@ private:
     QThreadPool m_charts;
     QMutex m_chartStart; // guards m_stopping against a chart starting as the server stops
     bool m_stopping = false;
+    RankArchive *m_archive = nullptr;
+    QMutex m_historyLock; // guards m_history, filled on worker threads, emptied on this one
+    QHash<MHD_Connection *, Request *> m_history; // history requests waiting for the archive
     MHD_Daemon *m_daemon = nullptr;
 };
 

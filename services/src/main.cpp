@@ -1,6 +1,7 @@
 // tallyhawk-services: answers rank, chart and site information requests from a top-sites list.
 
 #include "ListRefresher.h"
+#include "RankArchive.h"
 #include "RankListFile.h"
 #include "ServiceLog.h"
 #include "ServiceOptions.h"
@@ -73,7 +74,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tallyhawk-services: %s\n", qPrintable(error));
         return 1;
     }
+    std::unique_ptr<services::RankArchive> archive; // outlives the server, which asks it
+    if (!options->historyUrl.isEmpty())
+        archive = std::make_unique<services::RankArchive>(options->historyUrl);
     services::ServiceServer server(ranks, options->limits);
+    server.setArchive(archive.get());
     const quint16 port = server.listen(options->bindAddress, options->port);
     if (port == 0) {
         std::fprintf(stderr, "tallyhawk-services: can't listen on %s port %u\n",

@@ -50,6 +50,13 @@ HttpReply ServiceHarness::post(const QString &pathAndQuery, const QByteArray &fo
     return finish(m_client.post(request, formBody));
 }
 
+void ServiceHarness::setArchive(const QUrl &base, services::RankArchive::Timing timing)
+{
+    auto archive = std::make_unique<services::RankArchive>(base, timing);
+    m_server->setArchive(archive.get());
+    m_archive = std::move(archive);
+}
+
 bool ServiceHarness::replaceList(const QByteArray &listText) const
 {
     return writeFile(listPath(), listText);

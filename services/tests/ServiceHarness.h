@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RankArchive.h"
 #include "RankListFile.h"
 #include "ServiceServer.h"
 
@@ -37,6 +38,9 @@ public:
     HttpReply get(const QString &pathAndQuery);
     HttpReply post(const QString &pathAndQuery, const QByteArray &formBody = {});
 
+    // Answers history requests from the archive at base from now on.
+    void setArchive(const QUrl &base, services::RankArchive::Timing timing = {});
+
     // Replaces the list file the way a daily download does: written beside it, renamed over it.
     bool replaceList(const QByteArray &listText) const;
 
@@ -45,6 +49,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<services::RankListFile> m_ranks;
+    std::unique_ptr<services::RankArchive> m_archive; // outlives the server
     std::unique_ptr<services::ServiceServer> m_server;
     QNetworkAccessManager m_client;
     quint16 m_port = 0;

@@ -1,6 +1,7 @@
 // The service program's command line, run as its own process.
 
 #include "ArchiveBytes.h"
+#include "ArchiveServer.h"
 #include "ListServer.h"
 #include "ServiceServer.h"
 
@@ -44,6 +45,8 @@ private slots:
     void refusesBadArguments();
     void servesDemoList();
     void downloadsMissingList();
+    void historyFromTheArchive_data();
+    void historyFromTheArchive();
     void listeningAddressIsUrl_data();
     void listeningAddressIsUrl();
 };
@@ -63,8 +66,8 @@ void TestCommandLine::helpPrintsUsage()
     const Run run = runService({option});
     QCOMPARE(run.exitCode, 0);
     for (const char *option :
-         {"--list", "--list-url", "--refresh-hours", "--port", "--bind", "--max-connections",
-          "--idle-timeout", "--request-timeout", "--workers"})
+         {"--list", "--list-url", "--refresh-hours", "--history-url", "--port", "--bind",
+          "--max-connections", "--idle-timeout", "--request-timeout", "--workers"})
         QVERIFY2(run.output.contains(QLatin1String(option)), qPrintable(run.output));
 }
 
@@ -89,6 +92,8 @@ void TestCommandLine::refusesBadArguments_data()
         << "Bad --list-url";
     QTest::newRow("list URL without host")
         << QStringList{"--list", list, "--list-url", "http:///top.csv"} << "Bad --list-url";
+    QTest::newRow("history URL not http")
+        << QStringList{"--list", list, "--history-url", "file:///tmp/x"} << "Bad --history-url";
     QTest::newRow("refresh without URL") << QStringList{"--list", list, "--refresh-hours", "6"}
                                          << "--refresh-hours needs --list-url";
     QTest::newRow("refresh of 0 hours")
@@ -179,6 +184,52 @@ void TestCommandLine::downloadsMissingList()
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QVERIFY(reply->readAll().contains("TEXT=\"2\""));
+    delete reply;
+
+    process.terminate();
+    QVERIFY(process.waitForFinished());
+}
+
+void TestCommandLine::historyFromTheArchive_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("--history-url ADDRESS") << true;
+    QTest::newRow("--history-url \"\"") << false;
+}
+
+void TestCommandLine::historyFromTheArchive()
+{
+    QFETCH(bool, on);
+    // The archive answers from this process's event loop: nothing here may block it.
+    ArchiveServer archive;
+    QVERIFY(archive.ok());
+    archive.publish(QStringLiteral("seomoz.org"), ArchiveServer::history("2026-12-12", 2, 300));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(SERVICES_EXE), {"--list", QStringLiteral(DEMO_LIST), "--port", "0",
+                                                 "--history-url", on ? archive.base() : QString()});
+    static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
+    QString log;
+    QRegularExpressionMatch match;
+    (void)QTest::qWaitFor(
+        [&] {
+            log += QString::fromLocal8Bit(process.readAll());
+            match = listening.match(log);
+            return match.hasMatch() || process.state() == QProcess::NotRunning;
+        },
+        10000);
+    QVERIFY2(match.hasMatch(), qPrintable(log));
+
+    QNetworkAccessManager client;
+    QNetworkReply *reply =
+        client.get(QNetworkRequest(QUrl(match.captured(1) + "/history?url=www.seomoz.org/")));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), on ? 200 : 404);
+    const QByteArray body = reply->readAll();
+    QVERIFY2(body.contains(on ? R"({"date":"2026-12-11","rank":301})" : R"("error":"off")"),
+             body.constData());
+    QCOMPARE(archive.queries().size(), on ? 1 : 0);
     delete reply;
 
     process.terminate();
