@@ -438,6 +438,7 @@ void Main::StartUpdateProcess()
     m_siteList->setSelectedRow(0);
     DisableWindow();
     UpdateOne = false;
+    m_goneInRun = 0;
     sendRankRequest(0);
 }
 
@@ -447,7 +448,9 @@ void Main::sendRankRequest(int row)
     QString site = m_model->cell(row, code::kSiteName);
     if (site.isEmpty())
         site = m_model->cell(row, code::kSiteURL);
-    m_stStatus->setText(m_status.fetching(UpdateOne, row, m_model->rowCount(), site));
+    // Rows of deleted sites left the list during the run; they still count as its sites.
+    m_stStatus->setText(
+        m_status.fetching(UpdateOne, row + m_goneInRun, m_model->rowCount() + m_goneInRun, site));
     m_alexaAPI->get(code::RankRequestUrl(m_model->cell(row, code::kSiteURL)));
 }
 
@@ -473,7 +476,8 @@ void Main::rankReceived(qint32 rank)
         before = site;
         site.applyRank(rank, today, !UpdateOne);
     });
-    if (!SaveRank(row)) {
+    const RankLog::Outcome saved = SaveRank(row);
+    if (saved == RankLog::Outcome::Failed) {
         // The row shows again what the database holds, and the run stops at it.
         m_model->editRow(row, [&](SiteRow &site) { site = before; });
         m_status.setStopReason(QStringLiteral("its rank could not be saved"));
@@ -481,20 +485,29 @@ void Main::rankReceived(qint32 rank)
         reportSaveFailure(before.cell(code::kSiteURL));
         return;
     }
-    m_status.ranked(rank != code::kNoRank);
+    int next = row + 1;
+    if (saved == RankLog::Outcome::SiteGone) {
+        // Another copy of the program deleted the site: the list lets it go as well, and the
+        // run goes on with the row that takes its place.
+        m_model->removeRow(row);
+        m_status.gone();
+        ++m_goneInRun;
+        next = row;
+    } else {
+        m_status.ranked(rank != code::kNoRank);
+    }
     if (UpdateOne) {
         EnableWindow();
         return;
     }
 
-    if (row == m_model->rowCount() - 1) {
-        const QString url = m_model->cell(row, code::kSiteURL);
+    if (next >= m_model->rowCount()) {
         LookForJumps();
         if (!SaveCategoryDate())
-            reportSaveFailure(url);
+            reportSaveFailure(before.cell(code::kSiteURL));
     } else {
-        m_siteList->setSelectedRow(row + 1);
-        sendRankRequest(row + 1);
+        m_siteList->setSelectedRow(next);
+        sendRankRequest(next);
     }
 }
 
@@ -541,10 +554,10 @@ bool Main::_mUpdateOneSite_Action()
     return true;
 }
 
-bool Main::SaveRank(int row)
+RankLog::Outcome Main::SaveRank(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
-        return true;
+        return RankLog::Outcome::Saved;
     return RankLog::SaveRank(*db, m_model->cell(row, code::kRank), m_model->cell(row, code::kDelta),
                              m_model->cell(row, code::kSiteID));
 }

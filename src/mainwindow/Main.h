@@ -3,6 +3,7 @@
 #include "SiteRow.h"
 #include "dialogs/SiteListHost.h"
 #include "menus/MenuHandler.h"
+#include "tracking/RankLog.h"
 #include "tracking/UpdateStatus.h"
 
 #include <QList>
@@ -57,8 +58,8 @@ public:
     void StartUpdateProcess();
     void AlexaAPI_PageReceived(const QString &url, int status, const QByteArray &content);
     bool _mUpdateOneSite_Action();
-    // Both return false, with a rolled-back transaction, when the database refused the write.
-    bool SaveRank(int row);
+    // Failed, or false, with a rolled-back transaction, when the database refused the write.
+    RankLog::Outcome SaveRank(int row);
     bool SaveCategoryDate();
     void LookForJumps();
 
@@ -142,6 +143,7 @@ private:
     HttpClient *m_alexaAPI = nullptr;
     HttpClient *m_fetchChart = nullptr;
     QString m_requestedSiteId; // the site whose rank request is in flight
+    int m_goneInRun = 0;       // rows of deleted sites the running update took out of the list
 
     std::unique_ptr<SqlConnection> db;
     bool m_connected = false;

@@ -31,24 +31,40 @@ RankLog::Observation RankLog::FetchLastRank(SqlConnection &db, qint32 siteId, co
     return {qint32(rows->integer(0, 0)), qint32(rows->integer(0, 1))};
 }
 
-bool RankLog::SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
-                       const QString &siteIdCell)
+RankLog::Outcome RankLog::SaveRank(SqlConnection &db, const QString &rankCell,
+                                   const QString &deltaCell, const QString &siteIdCell)
 {
-    if (rankCell == QString::number(code::kNoRank))
-        return true;
-    const QString date = code::DateStamp();
     const qint64 siteId = code::NumericValue(siteIdCell);
+    const QString siteQuery = QStringLiteral("Select ID from Site where ID=?");
+    if (rankCell == QString::number(code::kNoRank)) {
+        // Nothing is written; a read that fails leaves the site as it was, which is no loss.
+        const auto site = db.select(siteQuery, {siteId}, SqlConnection::Prepared::Kept);
+        return site && site->isEmpty() ? Outcome::SiteGone : Outcome::Saved;
+    }
+    const QString date = code::DateStamp();
     const qint32 rank = qint32(code::NumericValue(rankCell));
-    // The write lock is taken before the check, so that another program saving the same site
-    // waits and then finds this row instead of adding a second one for the day.
+    const auto failed = [&db] {
+        settle(db, false);
+        return Outcome::Failed;
+    };
+    // The write lock is taken before the checks, so that another program saving the same site
+    // waits and then finds this row instead of adding a second one for the day, and so that
+    // the site cannot be deleted between its check and its row.
     if (!db.beginWrite())
-        return settle(db, false);
+        return failed();
+    const auto site = db.select(siteQuery, {siteId}, SqlConnection::Prepared::Kept);
+    if (!site)
+        return failed();
+    if (site->isEmpty()) {
+        db.rollback();
+        return Outcome::SiteGone;
+    }
     // Of two rows of one day, the first logged is the day's row.
     const auto rows = db.select(QStringLiteral("Select ID from Log where LogDate=? and SiteID=? "
                                                "Order by ID Limit 1"),
                                 {date, siteId}, SqlConnection::Prepared::Kept);
     if (!rows)
-        return settle(db, false);
+        return failed();
     bool saved = false;
     if (rows->isEmpty()) {
         saved = db.insertRecord(QStringLiteral("Log"),
@@ -62,7 +78,7 @@ bool RankLog::SaveRank(SqlConnection &db, const QString &rankCell, const QString
         saved = db.updateRecord(QStringLiteral("Log"), rows->integer(0, 0),
                                 {{QStringLiteral("Rank"), rank}});
     }
-    return settle(db, saved);
+    return settle(db, saved) ? Outcome::Saved : Outcome::Failed;
 }
 
 bool RankLog::SaveCategoryDate(SqlConnection &db, const QString &categoryId)

@@ -18,12 +18,17 @@ public:
 
     // The rank and change logged for a site on a date; 0 and 0 when there is no such row.
     static Observation FetchLastRank(SqlConnection &db, qint32 siteId, const QString &date);
+    enum class Outcome {
+        Saved,    // logged, or the no-rank value, which is never logged
+        SiteGone, // the file holds no such site (another program deleted it): nothing logged
+        Failed,   // a statement failed: nothing of it saved, the connection's error says why
+    };
     // Logs today's rank of a site from its list cells (rank, change and site ID as decimal
     // text). A second observation on one day replaces the rank and keeps the first change;
-    // the no-rank value is never logged. False when a statement failed: then nothing of it is
-    // saved and the connection's error message says why.
-    static bool SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
-                         const QString &siteIdCell);
+    // the no-rank value is never logged. The site is looked up under the write lock, so a rank
+    // is logged only for a site the file holds when the rank is committed.
+    static Outcome SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
+                            const QString &siteIdCell);
     // Stamps a category with today's date: its update run has completed. False, with nothing
     // saved, when the statement failed.
     static bool SaveCategoryDate(SqlConnection &db, const QString &categoryId);

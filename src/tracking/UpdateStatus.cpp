@@ -7,6 +7,7 @@ QString UpdateStatus::fetching(bool single, int index, int count, const QString 
     if (single || index == 0) {
         m_done = 0;
         m_withoutRank = 0;
+        m_gone.clear();
     }
     m_active = true;
     m_explainable = false;
@@ -24,6 +25,11 @@ void UpdateStatus::ranked(bool hasRank)
     ++m_done;
     if (!hasRank)
         ++m_withoutRank;
+}
+
+void UpdateStatus::gone()
+{
+    m_gone << m_site;
 }
 
 void UpdateStatus::setStopReason(const QString &reason)
@@ -51,6 +57,9 @@ QString UpdateStatus::endedText(const RankSource *source) const
 {
     const QString why = m_reason.isEmpty() ? QString() : QStringLiteral(": ") + m_reason;
     if (m_single) {
+        if (!m_gone.isEmpty())
+            return QStringLiteral("Couldn't update ") + m_site +
+                   QStringLiteral(": it no longer exists");
         if (m_done == 0)
             return QStringLiteral("Couldn't update ") + m_site + why;
         if (m_withoutRank == 0)
@@ -58,15 +67,18 @@ QString UpdateStatus::endedText(const RankSource *source) const
         return QStringLiteral("Updated ") + m_site + QStringLiteral("; ") +
                (source ? source->notInList() : QStringLiteral("without a rank"));
     }
-    if (m_done < m_count) {
-        return QStringLiteral("Updated %1 of %2 sites; stopped at %3")
-                   .arg(m_done)
-                   .arg(m_count)
-                   .arg(m_site) +
-               why;
+    QString goneNote; // names the sites the run found deleted
+    if (!m_gone.isEmpty())
+        goneNote = QStringLiteral("; ") + m_gone.join(QStringLiteral(", ")) +
+                   (m_gone.size() == 1 ? QStringLiteral(" no longer exists")
+                                       : QStringLiteral(" no longer exist"));
+    if (m_done + m_gone.size() < m_count) {
+        return QStringLiteral("Updated %1 of %2 sites").arg(m_done).arg(m_count) + goneNote +
+               QStringLiteral("; stopped at ") + m_site + why;
     }
-    QString text = m_done == 1 ? QStringLiteral("Updated 1 site")
-                               : QStringLiteral("Updated %1 sites").arg(m_done);
+    QString text = (m_done == 1 ? QStringLiteral("Updated 1 site")
+                                : QStringLiteral("Updated %1 sites").arg(m_done)) +
+                   goneNote;
     if (m_withoutRank > 0)
         text += QStringLiteral("; ") +
                 (source ? source->unranked(m_withoutRank)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct RankSource;
 
@@ -15,6 +16,8 @@ public:
     // The site being fetched got its rank and was logged; `hasRank` is false for the no-rank
     // value.
     void ranked(bool hasRank);
+    // The site being fetched no longer exists (another program deleted it): nothing was logged.
+    void gone();
     // Why the run or update stops at the site being fetched, or what went wrong at the end of
     // a run that reached its last site.
     void setStopReason(const QString &reason);
@@ -35,5 +38,6 @@ private:
     int m_withoutRank = 0;
     QString m_site;
     QString m_reason;
+    QStringList m_gone;         // the sites found deleted, in order
     bool m_explainable = false; // nothing has started since ended()
 };

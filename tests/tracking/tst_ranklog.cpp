@@ -31,6 +31,8 @@ private Q_SLOTS:
     void readOnlyFile();
     void failedCategoryDate();
     void secondProgramWaitsAndUpdates();
+    void siteDeletedByAnotherProgram_data();
+    void siteDeletedByAnotherProgram();
     void jumpMarkers_data();
     void jumpMarkers();
 
@@ -121,7 +123,7 @@ void TestRankLog::dayWithTwoRowsUpdatesTheFirst()
     TestEnvironment::execute(
         {"Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-05', 900, 1, 3)",
          "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-05', 800, 2, 3)"});
-    QVERIFY(RankLog::SaveRank(*m_db, "700", "-5", "3"));
+    QCOMPARE(RankLog::SaveRank(*m_db, "700", "-5", "3"), RankLog::Outcome::Saved);
     const RecordSet rows = logRows();
     QCOMPARE(rows.count(), 2);
     QCOMPARE(rows.integer(0, "Rank"), 700);
@@ -179,10 +181,10 @@ void TestRankLog::failedStatementSavesNothing()
     QFETCH(QString, trigger);
     QFETCH(bool, loggedBefore);
     if (loggedBefore)
-        QVERIFY(RankLog::SaveRank(*m_db, "1200", "-300", "3"));
+        QCOMPARE(RankLog::SaveRank(*m_db, "1200", "-300", "3"), RankLog::Outcome::Saved);
     TestEnvironment::execute({"CREATE TRIGGER fails " + trigger});
     const auto db = connect();
-    QVERIFY(!RankLog::SaveRank(*db, "1100", "-100", "3"));
+    QCOMPARE(RankLog::SaveRank(*db, "1100", "-100", "3"), RankLog::Outcome::Failed);
     QVERIFY2(db->errorMessage().contains("disk is full"), qPrintable(db->errorMessage()));
 
     const RecordSet rows = logRows();
@@ -210,7 +212,7 @@ void TestRankLog::lockHeldPastBusyTimeout()
     const auto holder = connect();
     QVERIFY(holder->execute(held));
 
-    QVERIFY(!RankLog::SaveRank(*db, "1200", "-300", "3"));
+    QCOMPARE(RankLog::SaveRank(*db, "1200", "-300", "3"), RankLog::Outcome::Failed);
     QVERIFY2(db->errorMessage().contains("locked"), qPrintable(db->errorMessage()));
     holder->rollback();
     QVERIFY(logRows().isEmpty());
@@ -218,7 +220,7 @@ void TestRankLog::lockHeldPastBusyTimeout()
         m_db->select("Select LastUpdate from Site where ID=3")->text(0, "LastUpdate").isEmpty());
 
     // Once the lock is gone the same connection saves.
-    QVERIFY(RankLog::SaveRank(*db, "1200", "-300", "3"));
+    QCOMPARE(RankLog::SaveRank(*db, "1200", "-300", "3"), RankLog::Outcome::Saved);
     QCOMPARE(logRows().count(), 1);
 }
 
@@ -228,7 +230,7 @@ void TestRankLog::readOnlyFile()
     TestEnvironment::makeReadOnly(code::fGlobalDB);
     const auto db = connect();
     QVERIFY(db);
-    QVERIFY(!RankLog::SaveRank(*db, "1200", "-300", "3"));
+    QCOMPARE(RankLog::SaveRank(*db, "1200", "-300", "3"), RankLog::Outcome::Failed);
     QVERIFY2(db->errorMessage().contains("readonly"), qPrintable(db->errorMessage()));
     QVERIFY(!RankLog::SaveCategoryDate(*db, "4"));
     QVERIFY(db->select("Select * from Log")->isEmpty());
@@ -270,13 +272,57 @@ void TestRankLog::secondProgramWaitsAndUpdates()
     QTRY_VERIFY(checked);
 
     // This program waits for the lock, then finds the other's row and updates it.
-    QVERIFY(RankLog::SaveRank(*m_db, "400", "-1", "3"));
+    QCOMPARE(RankLog::SaveRank(*m_db, "400", "-1", "3"), RankLog::Outcome::Saved);
     QVERIFY(other->wait(10000));
     QVERIFY(inserted);
     const RecordSet rows = logRows();
     QCOMPARE(rows.count(), 1);
     QCOMPARE(rows.integer(0, "Rank"), 400);
     QCOMPARE(rows.integer(0, "MyDelta"), 7);
+}
+
+void TestRankLog::siteDeletedByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("rank");
+    QTest::addColumn<bool>("whileWaiting");
+    QTest::newRow("rank") << "1200" << false;
+    QTest::newRow("no rank") << QString::number(code::kNoRank) << false;
+    // The other program deletes the site while this one waits for the write lock.
+    QTest::newRow("rank, deleted while waiting") << "1200" << true;
+}
+
+// Another program deleted the site, its Log rows with it: no rank is logged for it.
+void TestRankLog::siteDeletedByAnotherProgram()
+{
+    QFETCH(QString, rank);
+    QFETCH(bool, whileWaiting);
+    QCOMPARE(RankLog::SaveRank(*m_db, "1300", "0", "3"), RankLog::Outcome::Saved);
+    const QStringList deletion = {"Delete from Log where SiteID=3", "Delete from Site where ID=3"};
+    std::atomic<bool> deleting = false;
+    std::atomic<bool> deleted = false;
+    const std::unique_ptr<QThread> other(QThread::create([&] {
+        const auto db = connect();
+        if (!db || !db->beginWrite())
+            return;
+        deleting = true;
+        QThread::msleep(300);
+        deleted = db->execute(deletion.at(0)) && db->execute(deletion.at(1)) && db->commit();
+    }));
+    if (whileWaiting) {
+        other->start();
+        QTRY_VERIFY(deleting);
+    } else {
+        TestEnvironment::execute(deletion);
+    }
+
+    QCOMPARE(RankLog::SaveRank(*m_db, rank, "-100", "3"), RankLog::Outcome::SiteGone);
+    if (whileWaiting) {
+        QVERIFY(other->wait(10000));
+        QVERIFY(deleted);
+    }
+    QVERIFY(logRows().isEmpty());
+    QVERIFY(m_db->select("Select * from Site where ID=3")->isEmpty());
+    QVERIFY(fileIsFree());
 }
 
 void TestRankLog::jumpMarkers_data()

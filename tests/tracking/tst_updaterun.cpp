@@ -66,6 +66,9 @@ private Q_SLOTS:
     void readOnlyDatabaseShowsNothingSaved();
     void failedSaveInSingleSiteUpdate();
     void failedCategoryStamp();
+    void sitesDeletedDuringARun_data();
+    void sitesDeletedDuringARun();
+    void siteDeletedBeforeItsSingleUpdate();
     void statusOfARun_data();
     void statusOfARun();
     void statusOfASingleSiteUpdate_data();
@@ -682,6 +685,77 @@ void TestUpdateRun::failedCategoryStamp()
     QVERIFY(m_main->pmCategory()->isEnabled());
     QCOMPARE(statusText(),
              QStringLiteral("Updated 3 sites; the category's date could not be saved"));
+}
+
+void TestUpdateRun::sitesDeletedDuringARun_data()
+{
+    QTest::addColumn<QStringList>("deleted"); // by another copy, as their requests arrive
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("ended");
+    QTest::newRow("first") << QStringList{"A"} << QStringList{"C", "B"}
+                           << "Updated 2 sites; A no longer exists";
+    QTest::newRow("middle") << QStringList{"B"} << QStringList{"A", "C"}
+                            << "Updated 2 sites; B no longer exists";
+    QTest::newRow("last") << QStringList{"C"} << QStringList{"A", "B"}
+                          << "Updated 2 sites; C no longer exists";
+    QTest::newRow("first and last")
+        << QStringList{"A", "C"} << QStringList{"B"} << "Updated 1 site; A, C no longer exist";
+    QTest::newRow("all") << QStringList{"A", "B", "C"} << QStringList()
+                         << "Updated 0 sites; A, B, C no longer exist";
+}
+
+// Another copy of the program deletes sites while this one updates them: no rank is logged for
+// them, the list lets them go, and the run goes on and names them.
+void TestUpdateRun::sitesDeletedDuringARun()
+{
+    QFETCH(QStringList, deleted);
+    QFETCH(QStringList, left);
+    QFETCH(QString, ended);
+    answerRanks({{kSiteA, 10}, {kSiteB, 35}, {kSiteC, 25}});
+    const QHash<QByteArray, QString> ids{{kSiteA, "201"}, {kSiteB, "203"}, {kSiteC, "202"}};
+    const QHash<QByteArray, QString> names{{kSiteA, "A"}, {kSiteB, "B"}, {kSiteC, "C"}};
+    QStringList during;
+    connect(m_server, &ScriptedHttpServer::requestArrived, this, [&](const QByteArray &target) {
+        during << statusText();
+        const QByteArray site = RankReplies::siteOf(target);
+        if (deleted.contains(names.value(site))) {
+            const QString id = ids.value(site);
+            TestEnvironment::execute(
+                {"Delete from Log where SiteID=" + id, "Delete from Site where ID=" + id});
+        }
+    });
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QCOMPARE(during,
+             (QStringList{"Updating 1 of 3: A", "Updating 2 of 3: B", "Updating 3 of 3: C"}));
+    QCOMPARE(statusText(), ended);
+    QCOMPARE(column(code::kSiteName), left);
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(TestEnvironment::select("Select * from Log where LogDate='2013-03-05'").count(),
+             left.size());
+    QVERIFY(TestEnvironment::select("Select * from Log where SiteID not in (Select ID from Site)")
+                .isEmpty());
+    QCOMPARE(
+        TestEnvironment::select("Select LastUpdate from Category where ID=6").text(0, "LastUpdate"),
+        QStringLiteral("2013-03-05"));
+}
+
+void TestUpdateRun::siteDeletedBeforeItsSingleUpdate()
+{
+    answerRanks({{kSiteB, 35}});
+    connect(m_server, &ScriptedHttpServer::requestArrived, this, [] {
+        TestEnvironment::execute(
+            {"Delete from Log where SiteID=203", "Delete from Site where ID=203"});
+    });
+    m_main->SiteList()->setSelectedRow(m_main->siteModel()->rowOfSite("203"));
+    m_platform->answerNext(true);
+    QVERIFY(m_main->_mUpdateOneSite_Action());
+    waitForIdle();
+    QCOMPARE(statusText(), QStringLiteral("Couldn't update B: it no longer exists"));
+    QCOMPARE(m_main->siteModel()->rowOfSite("203"), -1);
+    QCOMPARE(m_main->siteModel()->rowCount(), 2);
+    QVERIFY(TestEnvironment::select("Select * from Log where SiteID=203").isEmpty());
+    QVERIFY(m_platform->messages.isEmpty());
 }
 
 void TestUpdateRun::statusOfARun_data()
