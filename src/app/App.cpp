@@ -51,16 +51,29 @@ void App::Event_Open()
 {
     code::AppDataFolder = m_folder;
     switch (TrackerDatabase::OpenDB()) {
-    case TrackerDatabase::OpenResult::Opened:
-        SingleInstance<Main>::get()->show();
+    case TrackerDatabase::OpenResult::Opened: {
+        Main *main = SingleInstance<Main>::get();
+        main->show();
+        reportServicesError(main);
         break;
+    }
     case TrackerDatabase::OpenResult::Failed:
+        reportServicesError(nullptr);
         Platform::instance().message(nullptr, QStringLiteral("Can't open database file."));
         Platform::instance().quit(0);
         break;
     case TrackerDatabase::OpenResult::QuitDone:
         break;
     }
+}
+
+void App::reportServicesError(QWidget *parent)
+{
+    // The launcher starts the local services before the program and leaves here, in one
+    // sentence, why it could not; without a window the user would never learn it.
+    const QString error = qEnvironmentVariable("TALLYHAWK_SERVICES_ERROR").trimmed();
+    if (!error.isEmpty())
+        Platform::instance().message(parent, error);
 }
 
 bool App::hasMenuHandler(const QString &item) const

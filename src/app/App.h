@@ -8,6 +8,7 @@
 #include <memory>
 
 class MenuBar;
+class QWidget;
 
 // The application object: opens the database at start and handles the application-level
 // menu commands.
@@ -38,6 +39,9 @@ public:
     bool _mHomePage_Action();
 
 private:
+    // Shows why the launcher could not start the local services, when it says so.
+    static void reportServicesError(QWidget *parent);
+
     QString m_folder;
     std::unique_ptr<MenuBar> m_globalMenuBar;
 };

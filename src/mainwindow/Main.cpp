@@ -97,7 +97,7 @@ void Main::CreateControls()
     // The status bar lies below the design's content area, which keeps its size.
     m_stStatus = new QLabel(this);
     m_stStatus->setObjectName(QStringLiteral("stStatus"));
-    m_stStatus->setAccessibleName(QStringLiteral("Update progress"));
+    // No accessible name of its own: a screen reader reads the text, which names what happens.
     statusBar()->addWidget(m_stStatus, 1);
     resize(kDesignSize.width(), kDesignSize.height() + m_menuBar->sizeHint().height() +
                                     statusBar()->sizeHint().height());
@@ -294,6 +294,8 @@ void Main::pmCategory_Change(int index)
         return;
     const QString today = code::DateStamp();
     const QString tag = selectedCategoryTag();
+    // What the status said was about the category shown before.
+    m_stStatus->clear();
     LoadSites(tag);
     const auto rows = db->select(QStringLiteral("Select * from Category where ID=") + tag);
     if (!rows || rows->isEmpty())
@@ -525,9 +527,13 @@ void Main::AlexaAPI_Failed(const QString &url, const QString &error)
     const QString site = row >= 0 && m_model->cell(row, code::kSiteID) == m_requestedSiteId
                              ? m_model->cell(row, code::kSiteURL)
                              : url;
-    Platform::instance().message(this, QStringLiteral("Couldn't get the rank of %1 from the rank "
-                                                      "service.\n\n%2")
-                                           .arg(site, error));
+    QString text =
+        QStringLiteral("Couldn't get the rank of %1 from the rank service.\n\n%2").arg(site, error);
+    // The rank service runs beside the program; nothing listening means it was not started.
+    if (m_alexaAPI->lastFailure() == QNetworkReply::ConnectionRefusedError)
+        text += QStringLiteral("\n\nStart Tallyhawk from its launcher, which starts the rank "
+                               "service, or start tallyhawk-services.");
+    Platform::instance().message(this, text);
     m_status.setStopReason(QStringLiteral("no reply from the rank service"));
     EnableWindow();
 }

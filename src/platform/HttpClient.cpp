@@ -85,6 +85,7 @@ void HttpClient::finished()
     // An HTTP error status still brings a page; only a request that got no answer fails.
     if (!status.isValid() || (reply->error() != QNetworkReply::NoError &&
                               reply->error() < QNetworkReply::ContentAccessDenied)) {
+        m_lastFailure = reply->error();
         Q_EMIT failed(m_url, reply->errorString());
         return;
     }
@@ -95,6 +96,7 @@ void HttpClient::timedOut()
 {
     const QString url = m_url;
     abandon();
+    m_lastFailure = QNetworkReply::TimeoutError;
     Q_EMIT failed(url, tr("No reply came within %1 seconds.").arg(m_timer.interval() / 1000.0));
 }
 

@@ -33,6 +33,8 @@ public:
     // and pageTooLarge reports it instead of the page. Negative: no limit (the default).
     void setMaxPageSize(qint64 bytes) { m_maxPageSize = bytes; }
     bool isBusy() const { return !m_reply.isNull(); }
+    // Why the last failed request failed; NoError before any failure.
+    QNetworkReply::NetworkError lastFailure() const { return m_lastFailure; }
 
     // The URL text as it goes on the wire: spaces and "#" are escaped, since neither can travel
     // in a request line; everything else is sent as written.
@@ -57,4 +59,5 @@ private:
     QString m_url;
     QTimer m_timer;
     qint64 m_maxPageSize = -1;
+    QNetworkReply::NetworkError m_lastFailure = QNetworkReply::NoError;
 };

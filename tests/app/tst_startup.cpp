@@ -31,6 +31,8 @@ private Q_SLOTS:
     void preferencesAndHomePage();
     void aboutIsSingleInstance();
     void identity();
+    void servicesErrorAtStart_data();
+    void servicesErrorAtStart();
 
 private:
     ScriptedPlatform *m_platform = nullptr;
@@ -165,6 +167,42 @@ void TestStartup::identity()
     // The window shows the launcher's icon, drawn from its picture.
     QVERIFY(!main->windowIcon().pixmap(48).isNull());
     QCOMPARE(main->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+void TestStartup::servicesErrorAtStart_data()
+{
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<bool>("databaseOpens");
+    QTest::addColumn<QStringList>("messages");
+    const QString refused = "The rank service could not start: port 8780 is in use.";
+    QTest::newRow("none") << QByteArray() << true << QStringList{};
+    QTest::newRow("blank") << QByteArray("  ") << true << QStringList{};
+    QTest::newRow("service failed") << refused.toUtf8() << true << QStringList{refused};
+    QTest::newRow("database failed too")
+        << refused.toUtf8() << false << QStringList{refused, "Can't open database file."};
+}
+
+void TestStartup::servicesErrorAtStart()
+{
+    QFETCH(QByteArray, error);
+    QFETCH(bool, databaseOpens);
+    QFETCH(QStringList, messages);
+    TestEnvironment env;
+    if (databaseOpens) {
+        env.createDatabase();
+    } else {
+        QFile file(env.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    qputenv("TALLYHAWK_SERVICES_ERROR", error);
+    for (const QString &text : messages)
+        m_platform->expectMessage(text);
+    App app(env.folder());
+    app.Event_Open();
+    qunsetenv("TALLYHAWK_SERVICES_ERROR");
+    QCOMPARE(m_platform->messages, messages);
+    QCOMPARE(bool(SingleInstance<Main>::existing()), databaseOpens);
 }
 
 // Large enough for every window design at its saved size.

@@ -317,7 +317,8 @@ void TestMainWindow::statusBarBelowTheDesign()
     QCOMPARE(main->statusBar()->geometry().top(), main->centralWidget()->geometry().bottom() + 1);
     auto *status = main->statusBar()->findChild<QLabel *>("stStatus");
     QVERIFY(status);
-    QVERIFY(!status->accessibleName().isEmpty());
+    // The text is what a screen reader reads: no fixed name stands in front of it.
+    QVERIFY(status->accessibleName().isEmpty());
 }
 
 void TestMainWindow::updateButtonTip()

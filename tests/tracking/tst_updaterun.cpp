@@ -16,6 +16,7 @@
 #include "platform/SqlConnection.h"
 #include "tracking/RankReply.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void siteDeletedBeforeItsSingleUpdate();
     void statusOfARun_data();
     void statusOfARun();
+    void statusBelongsToTheShownCategory();
     void statusOfASingleSiteUpdate_data();
     void statusOfASingleSiteUpdate();
     void statusSaysWhereRanksComeFrom_data();
@@ -517,11 +519,14 @@ void TestUpdateRun::refusedConnection()
     const quint16 port = closed.serverPort();
     closed.close();
     Endpoints::setRankService(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    m_platform->expectMessage("Couldn't get the rank of a.example from the rank service.\n\n"
-                              "Connection refused");
+    // Nothing listens: the user learns how to start the service.
+    const QString refused = "Couldn't get the rank of a.example from the rank service.\n\n"
+                            "Connection refused\n\nStart Tallyhawk from its launcher, which "
+                            "starts the rank service, or start tallyhawk-services.";
+    m_platform->expectMessage(refused);
     QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
     waitForIdle();
-    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(m_platform->messages, QStringList{refused});
     QVERIFY(m_main->pmCategory()->isEnabled());
     QCOMPARE(statusText(),
              QStringLiteral("Updated 0 of 3 sites; stopped at A: no reply from the rank service"));
@@ -781,6 +786,20 @@ void TestUpdateRun::statusOfARun()
     QCOMPARE(during,
              (QStringList{"Updating 1 of 3: A", "Updating 2 of 3: B", "Updating 3 of 3: C"}));
     QCOMPARE(statusText(), ended);
+}
+
+void TestUpdateRun::statusBelongsToTheShownCategory()
+{
+    answerRanks({{kSiteA, 10}, {kSiteB, 20}, {kSiteC, 30}});
+    QTest::mouseClick(m_main->pbUpdate(), Qt::LeftButton);
+    waitForIdle();
+    QVERIFY(statusText().startsWith("Updated 3 sites"));
+    // A screen reader reads the status itself.
+    auto *status = m_main->statusBar()->findChild<QLabel *>("stStatus");
+    QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), statusText());
+    QComboBox *categories = m_main->pmCategory();
+    categories->setCurrentIndex(categories->currentIndex() == 0 ? 1 : 0);
+    QCOMPARE(statusText(), QString());
 }
 
 void TestUpdateRun::statusOfASingleSiteUpdate_data()
