@@ -46,13 +46,22 @@ void EditSite::pbSave_Action()
 {
     if (rs.isEmpty())
         return;
-    const bool saved =
+    const SiteRecords::Change saved =
         SiteRecords::update(*db, rs.integer(0, QStringLiteral("ID")),
                             {{QStringLiteral("Name"), tfName()->text()},
                              {QStringLiteral("URL"), tfURL()->text()},
                              {QStringLiteral("Notes"), tfNote()->text()},
                              {QStringLiteral("Halo"), code::EncodeHalo(recHalo()->fillColour())}});
-    if (!saved) {
+    if (saved == SiteRecords::Change::SiteGone) {
+        // Another program deleted the site: there is nothing left to edit, nor to list.
+        Platform::instance().message(
+            this, QStringLiteral("Couldn't save the changes to this site: it no longer exists."));
+        if (SiteListHost *main = SiteListHost::existing())
+            main->siteGone(SiteID);
+        close();
+        return;
+    }
+    if (saved == SiteRecords::Change::Failed) {
         // The list keeps showing what the database holds; the edits stay in the dialog.
         Platform::instance().message(this,
                                      QStringLiteral("Couldn't save the changes to this site.\n\n") +

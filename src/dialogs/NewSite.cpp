@@ -61,12 +61,18 @@ void NewSite::pbSave_Action()
     const QString note = tfNote()->text();
     const QString halo = code::EncodeHalo(recHalo()->fillColour());
     const SiteRecords::Insertion added =
-        SiteRecords::insertNew(*db, url,
+        SiteRecords::insertNew(*db, url, code::NumericValue(category),
                                {{QStringLiteral("Name"), name},
                                 {QStringLiteral("URL"), url},
                                 {QStringLiteral("Halo"), halo},
-                                {QStringLiteral("Notes"), note},
-                                {QStringLiteral("CategoryID"), code::NumericValue(category)}});
+                                {QStringLiteral("Notes"), note}});
+    if (added.outcome == SiteRecords::Insertion::CategoryGone) {
+        // Another program deleted the category; the dialog keeps the site for another one.
+        platform.message(
+            this, QStringLiteral("Couldn't add %1: its category no longer exists.").arg(url));
+        main->categoryGone();
+        return;
+    }
     if (added.outcome == SiteRecords::Insertion::UrlExists) {
         platform.message(this, QStringLiteral("You have already added this site."));
         return;

@@ -32,6 +32,13 @@ public:
     virtual void showChangedSite(const QString &siteId, const QString &name, const QString &url,
                                  const QString &notes, bool haloChanged) = 0;
 
+    // The file no longer holds this site (another program deleted it): the list lets it go
+    // when it holds it.
+    virtual void siteGone(const QString &siteId) = 0;
+    // The file no longer holds the shown category (another program deleted it): the window
+    // shows the categories the file holds.
+    virtual void categoryGone() = 0;
+
 protected:
     SiteListHost() = default;
     ~SiteListHost() = default;

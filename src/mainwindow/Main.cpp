@@ -868,10 +868,14 @@ void Main::SiteList_DropObject(const QString &text)
         return;
     }
     const SiteRecords::Insertion added = SiteRecords::insertNew(
-        *db, link->url,
-        {{QStringLiteral("Name"), link->name},
-         {QStringLiteral("URL"), link->url},
-         {QStringLiteral("CategoryID"), code::NumericValue(selectedCategoryTag())}});
+        *db, link->url, code::NumericValue(selectedCategoryTag()),
+        {{QStringLiteral("Name"), link->name}, {QStringLiteral("URL"), link->url}});
+    if (added.outcome == SiteRecords::Insertion::CategoryGone) {
+        platform.message(
+            this, QStringLiteral("Couldn't add %1: its category no longer exists.").arg(link->url));
+        categoryGone();
+        return;
+    }
     if (added.outcome == SiteRecords::Insertion::UrlExists) {
         platform.message(this, QStringLiteral("You have already added this site."));
         return;
@@ -902,6 +906,24 @@ void Main::showAddedSite(const QString &name, const QString &url, const QString 
                          const QString &halo, qint64 siteId)
 {
     ShowNewSite(SiteRow::fromSite(name, url, {}, notes, halo, siteId, 0, 0));
+}
+
+void Main::siteGone(const QString &siteId)
+{
+    // A row whose rank request is in flight stays: its reply finds the site gone, and says so.
+    const int row = m_model->rowOfSite(siteId);
+    if (row >= 0 && !(m_alexaAPI->isBusy() && siteId == m_requestedSiteId))
+        m_model->removeRow(row);
+}
+
+void Main::categoryGone()
+{
+    m_model->setRows({});
+    LoadCategories();
+    if (m_pmCategory->count() > 0)
+        m_pmCategory->setCurrentIndex(0);
+    else
+        m_pbUpdate->setEnabled(false); // no category is left to update
 }
 
 void Main::showChangedSite(const QString &siteId, const QString &name, const QString &url,

@@ -93,6 +93,8 @@ public:
                        const QString &halo, qint64 siteId) override;
     void showChangedSite(const QString &siteId, const QString &name, const QString &url,
                          const QString &notes, bool haloChanged) override;
+    void siteGone(const QString &siteId) override;
+    void categoryGone() override;
 
     // What the list sorts a column by: the Alexa Rank and Change columns by the numbers in
     // their hidden cells (0 when there is none), the other columns by their text.

@@ -2,6 +2,20 @@
 
 #include "WriteAll.h"
 
+#include <optional>
+
+namespace
+{
+// Whether a row of `table` has this ID; nullopt when the read failed.
+std::optional<bool> holds(SqlConnection &db, const QString &table, qint64 id)
+{
+    const auto rows = db.select(QStringLiteral("Select ID From %1 where ID=?").arg(table), {id});
+    if (!rows)
+        return std::nullopt;
+    return !rows->isEmpty();
+}
+} // namespace
+
 bool SiteRecords::urlStored(SqlConnection &db, const QString &url)
 {
     const auto rows = db.select(QStringLiteral("Select ID From Site where URL=?"), {url});
@@ -9,26 +23,50 @@ bool SiteRecords::urlStored(SqlConnection &db, const QString &url)
 }
 
 SiteRecords::Insertion SiteRecords::insertNew(SqlConnection &db, const QString &url,
+                                              qint64 categoryId,
                                               const SqlConnection::Values &values)
 {
-    bool exists = false;
+    Insertion::Outcome outcome = Insertion::Added;
     const bool written = store::WriteAll(db, [&] {
+        const std::optional<bool> category = holds(db, QStringLiteral("Category"), categoryId);
+        if (!category)
+            return false;
+        if (!*category) {
+            outcome = Insertion::CategoryGone;
+            return true;
+        }
         const auto rows = db.select(QStringLiteral("Select ID From Site where URL=?"), {url});
         if (!rows)
             return false;
-        exists = !rows->isEmpty();
-        return exists || db.insertRecord(QStringLiteral("Site"), values);
+        if (!rows->isEmpty()) {
+            outcome = Insertion::UrlExists;
+            return true;
+        }
+        SqlConnection::Values row = values;
+        row.append({QStringLiteral("CategoryID"), categoryId});
+        return db.insertRecord(QStringLiteral("Site"), row);
     });
     if (!written)
         return {};
-    if (exists)
-        return {Insertion::UrlExists};
+    if (outcome != Insertion::Added)
+        return {outcome};
     return {Insertion::Added, db.lastRowId()};
 }
 
-bool SiteRecords::update(SqlConnection &db, qint64 id, const SqlConnection::Values &values)
+SiteRecords::Change SiteRecords::update(SqlConnection &db, qint64 id,
+                                        const SqlConnection::Values &values)
 {
-    return store::WriteAll(db, [&] { return db.updateRecord(QStringLiteral("Site"), id, values); });
+    bool gone = false;
+    const bool written = store::WriteAll(db, [&] {
+        const std::optional<bool> site = holds(db, QStringLiteral("Site"), id);
+        if (!site)
+            return false;
+        gone = !*site;
+        return gone || db.updateRecord(QStringLiteral("Site"), id, values);
+    });
+    if (!written)
+        return Change::Failed;
+    return gone ? Change::SiteGone : Change::Saved;
 }
 
 bool SiteRecords::removeOne(SqlConnection &db, qint64 siteId)

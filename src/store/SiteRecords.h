@@ -11,19 +11,23 @@ class SiteRecords
 {
 public:
     struct Insertion {
-        enum Outcome { Added, UrlExists, Failed };
+        enum Outcome { Added, UrlExists, CategoryGone, Failed };
         Outcome outcome = Failed;
         qint64 id = 0; // the new site's ID, when added
     };
-    // Adds a site from named column values unless a site of any category has exactly this URL
-    // text (letter case included); the check and the insert hold one write lock.
+    enum class Change { Saved, SiteGone, Failed };
+
     // Whether a site of any category has exactly this URL text; a failed read says no, and
     // leaves the answer to insertNew's own check.
     static bool urlStored(SqlConnection &db, const QString &url);
-    static Insertion insertNew(SqlConnection &db, const QString &url,
+    // Adds a site to a category from named column values, unless the file no longer holds the
+    // category (another program deleted it) or a site of any category has exactly this URL
+    // text (letter case included); the checks and the insert hold one write lock.
+    static Insertion insertNew(SqlConnection &db, const QString &url, qint64 categoryId,
                                const SqlConnection::Values &values);
-    // Changes columns of the site with this ID.
-    static bool update(SqlConnection &db, qint64 id, const SqlConnection::Values &values);
+    // Changes columns of the site with this ID; SiteGone, with nothing written, when the file
+    // no longer holds the site.
+    static Change update(SqlConnection &db, qint64 id, const SqlConnection::Values &values);
     // Deletes sites with their observations, each site's Log rows before its Site row.
     static bool remove(SqlConnection &db, const QList<qint64> &siteIds);
     // The statements that delete one site and its observations, for a larger write.

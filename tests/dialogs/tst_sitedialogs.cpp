@@ -65,6 +65,8 @@ private Q_SLOTS:
     void doubleClickOpensChangeSite();
     void missingSiteClosesTheDialog();
     void failedEditKeepsTheList();
+    void editOfASiteAnotherCopyDeleted();
+    void addToACategoryAnotherCopyDeleted();
     void noDatabaseConnection();
 
 private:
@@ -636,6 +638,48 @@ void TestSiteDialogs::failedEditKeepsTheList()
     const RecordSet site = TestEnvironment::select("Select * from Site where ID=102");
     QCOMPARE(site.text(0, "Name"), QStringLiteral("Beta"));
     QVERIFY(site.text(0, "Halo").isEmpty());
+}
+
+// Another copy of the program deletes the site while this one edits it.
+void TestSiteDialogs::editOfASiteAnotherCopyDeleted()
+{
+    openFixture();
+    EditSite *dialog = openEditSite(1);
+    TestEnvironment::execute({"Delete from Log where SiteID=102", "Delete from Site where ID=102"});
+    dialog->tfName()->setText("Beta Renamed");
+    const QString message = "Couldn't save the changes to this site: it no longer exists.";
+    m_platform->expectMessage(message);
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QCOMPARE(m_platform->messages, QStringList{message});
+    QVERIFY(!SingleInstance<EditSite>::existing());
+    QCOMPARE(column(code::kSiteName), QStringList{"Alpha"});
+    QCOMPARE(countOf("Select * from Site where ID=102 or Name='Beta Renamed'"), 0);
+    QCOMPARE(countOf("Select * from Log where SiteID not in (Select ID from Site)"), 0);
+}
+
+// Another copy of the program deletes the shown category, its sites with it, while this one
+// adds a site to it.
+void TestSiteDialogs::addToACategoryAnotherCopyDeleted()
+{
+    openFixture();
+    NewSite *dialog = openNewSite();
+    TestEnvironment::execute({"Delete from Log where SiteID in (101, 102)",
+                              "Delete from Site where CategoryID=6",
+                              "Delete from Category where ID=6"});
+    dialog->tfURL()->setText("new.example");
+    const QString message = "Couldn't add new.example: its category no longer exists.";
+    m_platform->expectMessage(message);
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QCOMPARE(m_platform->messages, QStringList{message});
+    QCOMPARE(SingleInstance<NewSite>::existing(), dialog); // the typed site is kept
+    QCOMPARE(countOf("Select * from Site where URL='new.example'"), 0);
+    QCOMPARE(countOf("Select * from Site where CategoryID not in (Select ID from Category)"), 0);
+    QCOMPARE(m_main->pmCategory()->findText("Fixture"), -1);
+    QCOMPARE(m_main->pmCategory()->currentIndex(), 0);
+    QCOMPARE(m_main->siteModel()->rowCount(),
+             countOf("Select * from Site where CategoryID=" + m_main->selectedCategoryTag()));
+    QVERIFY(m_main->SiteList()->isEnabled());
+    QVERIFY(m_server->targets.isEmpty());
 }
 
 void TestSiteDialogs::noDatabaseConnection()

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void dropRefusals();
     void dropWhileRequestInFlight();
     void failedDropStoresNothing();
+    void dropOnACategoryAnotherCopyDeleted();
 
 private:
     Main *openFixture();
@@ -672,6 +673,27 @@ void TestSiteCommands::failedDropStoresNothing()
     m_main->SiteList_DropObject("http://www.nocategory.example/");
     QCOMPARE(m_platform->messages.size(), 2);
     QCOMPARE(countOf("Select * from Site where URL like '%nocategory%'"), 0);
+}
+
+// Another copy of the program deletes the shown category, its sites with it, before the drop.
+void TestSiteCommands::dropOnACategoryAnotherCopyDeleted()
+{
+    openFixture();
+    TestEnvironment::execute({"Delete from Log where SiteID in (101, 102, 103)",
+                              "Delete from Site where CategoryID=6",
+                              "Delete from Category where ID=6"});
+    const QString message = "Couldn't add http://www.late.example: its category no longer exists.";
+    m_platform->expectMessage(message);
+    m_main->SiteList_DropObject("http://www.late.example/");
+    QCOMPARE(m_platform->messages, QStringList{message});
+    QCOMPARE(countOf("Select * from Site where URL='http://www.late.example'"), 0);
+    QCOMPARE(countOf("Select * from Site where CategoryID not in (Select ID from Category)"), 0);
+    QCOMPARE(m_main->pmCategory()->findText("Fixture"), -1);
+    QCOMPARE(m_main->pmCategory()->currentIndex(), 0);
+    QCOMPARE(m_main->siteModel()->rowCount(),
+             countOf("Select * from Site where CategoryID=" + m_main->selectedCategoryTag()));
+    QVERIFY(m_main->SiteList()->isEnabled());
+    QVERIFY(m_server->targets.isEmpty());
 }
 
 TALLYHAWK_TEST_MAIN(TestSiteCommands)
