@@ -1,6 +1,6 @@
 #include "ListInstaller.h"
 
-#include "RankListReader.h"
+#include "ListCheck.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -61,45 +61,60 @@ bool firstFile(archive *reader, QString *error)
     return false;
 }
 
-bool copyData(archive *reader, QFile &target, QString *error)
+// Copies the reader's data into target, checking it as it goes; the number of domains, or
+// nothing with the reason in error.
+std::optional<qsizetype> copyData(archive *reader, QFile &target, qint64 maxBytes, QString *error)
 {
+    ListCheck check;
     char block[64 * 1024];
     for (;;) {
         const la_ssize_t read = archive_read_data(reader, block, sizeof block);
         if (read == 0)
-            return true;
+            break;
         if (read < 0) {
             *error = archiveError(reader);
-            return false;
+            return std::nullopt;
         }
-        if (target.size() + read > ListInstaller::kMaxListBytes) {
-            *error = QStringLiteral("the list is larger than %1 MB")
-                         .arg(ListInstaller::kMaxListBytes >> 20);
-            return false;
+        if (target.size() + read > maxBytes) {
+            *error = QStringLiteral("the list is larger than %1 MB").arg(maxBytes >> 20);
+            return std::nullopt;
         }
+        if (!check.add(QByteArrayView(block, read), error))
+            return std::nullopt;
         if (target.write(block, read) != read) {
             *error = target.errorString();
-            return false;
+            return std::nullopt;
         }
     }
+    if (!check.finish(error))
+        return std::nullopt;
+    return check.domains();
 }
 
 } // namespace
 
-bool ListInstaller::unpack(const QString &downloadPath, const QString &targetPath, QString *error)
+std::optional<qsizetype> ListInstaller::unpack(const QString &downloadPath,
+                                               const QString &targetPath, qint64 maxListBytes,
+                                               QString *error)
 {
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = target.errorString();
-        return false;
+        return std::nullopt;
     }
     const ArchiveReader reader = openReader(downloadPath, error);
-    return reader && firstFile(reader.get(), error) && copyData(reader.get(), target, error) &&
-           target.flush();
+    if (!reader || !firstFile(reader.get(), error))
+        return std::nullopt;
+    const auto domains = copyData(reader.get(), target, maxListBytes, error);
+    if (domains && !target.flush()) {
+        *error = target.errorString();
+        return std::nullopt;
+    }
+    return domains;
 }
 
 ListInstaller::Result ListInstaller::install(const QString &downloadPath, const QString &listPath,
-                                             qsizetype currentDomains)
+                                             qsizetype currentDomains, qint64 maxListBytes)
 {
     Result result;
     // Beside the list file, so that the rename replaces it in one step.
@@ -110,16 +125,14 @@ ListInstaller::Result ListInstaller::install(const QString &downloadPath, const 
         return result;
     }
     next.close();
-    if (!unpack(downloadPath, next.fileName(), &result.error))
+    const auto domains = unpack(downloadPath, next.fileName(), maxListBytes, &result.error);
+    if (!domains)
         return result;
-    RankListReader::Stats stats;
-    if (!RankListReader::readFile(next.fileName(), nullptr, &stats, &result.error))
-        return result;
-    result.domains = stats.domains;
-    if (stats.domains * 2 < currentDomains) {
+    result.domains = *domains;
+    if (*domains * 2 < currentDomains) {
         result.error = QStringLiteral("the new list holds %1 domains, fewer than half of the %2 "
                                       "loaded now")
-                           .arg(stats.domains)
+                           .arg(*domains)
                            .arg(currentDomains);
         return result;
     }

@@ -11,9 +11,10 @@ namespace services
 {
 
 ListRefresher::ListRefresher(const RankListFile &ranks, const QUrl &url,
-                             std::chrono::milliseconds interval, QObject *parent)
-    : QObject(parent), m_ranks(ranks), m_url(url), m_interval(interval), m_network(this),
-      m_timer(this)
+                             std::chrono::milliseconds interval, const ListLimits &limits,
+                             QObject *parent)
+    : QObject(parent), m_ranks(ranks), m_url(url), m_interval(interval), m_limits(limits),
+      m_network(this), m_timer(this)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ListRefresher::refreshNow);
@@ -45,7 +46,8 @@ void ListRefresher::refreshNow()
     m_timer.start(m_interval);
     qCInfo(serviceLog).noquote()
         << QStringLiteral("downloading the list from %1").arg(m_url.toDisplayString());
-    m_download = new ListDownload(m_network, m_url, m_ranks.path(), m_ranks.table()->size(), this);
+    m_download =
+        new ListDownload(m_network, m_url, m_ranks.path(), m_ranks.table()->size(), m_limits, this);
     connect(m_download, &ListDownload::finished, this, &ListRefresher::onFinished);
     m_download->start();
 }

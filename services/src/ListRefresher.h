@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListInstaller.h"
+#include "ListLimits.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -25,7 +26,7 @@ class ListRefresher : public QObject
 
 public:
     ListRefresher(const RankListFile &ranks, const QUrl &url, std::chrono::milliseconds interval,
-                  QObject *parent = nullptr);
+                  const ListLimits &limits = {}, QObject *parent = nullptr);
 
     // Downloads now when the file is missing or older than the interval, otherwise when it
     // will be; then every interval.
@@ -46,6 +47,7 @@ private:
     const RankListFile &m_ranks;
     const QUrl m_url;
     const std::chrono::milliseconds m_interval;
+    const ListLimits m_limits;
     QNetworkAccessManager m_network;
     QTimer m_timer;
     ListDownload *m_download = nullptr; // a child while under way

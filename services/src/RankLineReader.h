@@ -1,19 +1,16 @@
 #pragma once
 
+#include "RankLineParser.h"
 #include "RankListReader.h"
 #include "RankTable.h"
 
-#include <QByteArrayView>
-
-#include <optional>
 #include <span>
 
 namespace services
 {
 
-// Reads the lines of a list, held in a table's own buffer, into that table: finds a header
-// naming the columns, parses each line's rank and domain, and lower-cases each domain where
-// it stands so that the table's keys can point at it.
+// Reads the lines of a list, held in a table's own buffer, into that table; the table's keys
+// point at the domains where they stand in the buffer.
 class RankLineReader
 {
 public:
@@ -23,26 +20,12 @@ public:
     RankListReader::Stats run();
 
 private:
-    // Where the rank and the domain stand in a line.
-    struct Columns {
-        int rank = 0;
-        int domain = 1;
-    };
-
-    static QByteArrayView field(QByteArrayView line, int index);
-    static std::optional<qint32> parseRank(QByteArrayView text);
-    static std::optional<Columns> headerColumns(QByteArrayView line);
-    static bool isDomainText(QByteArrayView text);
-
-    void readLine(QByteArrayView line);
-    QByteArrayView normaliseInPlace(QByteArrayView domain);
     void addDomain(QByteArrayView domain, qint32 rank);
 
     RankTable &m_table;
     const std::span<char> m_text;
     const RankTable *m_previous;
-    Columns m_columns;
-    bool m_headerSeen = false;
+    RankLineParser m_parser;
     qsizetype m_skipped = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "ListRefresher.h"
 #include "ListServer.h"
 #include "ServiceHarness.h"
+#include "StreamServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(StreamServer::Body)
+Q_DECLARE_METATYPE(services::ListLimits)
 
 namespace
 {
@@ -55,6 +59,8 @@ private slots:
     void installsDownload();
     void keepsListOnFailure_data();
     void keepsListOnFailure();
+    void refusesHostileDownload_data();
+    void refusesHostileDownload();
     void downloadsAtStartWhenDue_data();
     void downloadsAtStartWhenDue();
     void downloadsAgainEveryInterval();
@@ -138,6 +144,75 @@ void TestListDownload::keepsListOnFailure()
              qPrintable(failed.first().first().toString()));
     QCOMPARE(fileBytes(service.listPath()), before);
     QCOMPARE(folderFiles(service), QStringList{QFileInfo(service.listPath()).fileName()});
+    QCOMPARE(rankOf(service, QStringLiteral("site1.com")), 1);
+}
+
+void TestListDownload::refusesHostileDownload_data()
+{
+    QTest::addColumn<StreamServer::Body>("body");
+    QTest::addColumn<services::ListLimits>("limits");
+    QTest::addColumn<QString>("reason");
+
+    using Pace = StreamServer::Pace;
+    const services::ListLimits defaults;
+    QByteArray duplicates;
+    for (int i = 0; i < 200000; ++i)
+        duplicates += "1,example.com\n";
+    QTest::newRow("gzip of newlines")
+        << StreamServer::Body{ArchiveBytes::gzip(QByteArray(8 << 20, '\n'))} << defaults
+        << "lines hold no domain";
+    QTest::newRow("one domain over and over")
+        << StreamServer::Body{duplicates} << defaults << "are duplicates";
+
+    services::ListLimits small = defaults;
+    small.maxDownloadBytes = 4 << 20;
+    small.maxListBytes = 1 << 20;
+    QTest::newRow("endless body") << StreamServer::Body{{}, Pace::Endless} << small
+                                  << "the download is larger than 4 MB";
+    QTest::newRow("list larger unpacked") << StreamServer::Body{ArchiveBytes::gzip(listOf(100000))}
+                                          << small << "the list is larger than 1 MB";
+
+    services::ListLimits quick = defaults;
+    quick.totalTimeout = 2s;
+    QTest::newRow("a byte every 100 ms") << StreamServer::Body{"1,exa", Pace::Dripping} << quick
+                                         << "the download took longer than 2 seconds";
+    quick.idleTimeout = 1s;
+    quick.totalTimeout = 1h;
+    QTest::newRow("silence") << StreamServer::Body{"1,exa", Pace::Dripping, 200, 3600 * 1000}
+                             << quick << "nothing arrived for a second";
+}
+
+void TestListDownload::refusesHostileDownload()
+{
+    QFETCH(StreamServer::Body, body);
+    QFETCH(services::ListLimits, limits);
+    QFETCH(QString, reason);
+
+    const QByteArray before = listOf(1000);
+    ServiceHarness service(before);
+    QVERIFY(service.ok());
+    StreamServer publisher;
+    QVERIFY(publisher.ok());
+    publisher.serve(body);
+
+    services::ListRefresher refresher(service.ranks(), publisher.url(QStringLiteral("list")), 1h,
+                                      limits);
+    QSignalSpy failed(&refresher, &services::ListRefresher::refreshFailed);
+    const QRegularExpression warning(QStringLiteral("list download from .* failed: .*") +
+                                     QRegularExpression::escape(reason));
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    refresher.refreshNow();
+    QVERIFY(failed.wait(30000));
+    QVERIFY2(failed.first().first().toString().contains(reason),
+             qPrintable(failed.first().first().toString()));
+    QCOMPARE(fileBytes(service.listPath()), before);
+    QCOMPARE(folderFiles(service), QStringList{QFileInfo(service.listPath()).fileName()});
+
+    // The failed download has ended: a later one is not held up by it.
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    refresher.refreshNow();
+    QVERIFY(failed.wait(30000));
+    QCOMPARE(publisher.requests(), 2);
     QCOMPARE(rankOf(service, QStringLiteral("site1.com")), 1);
 }
 
