@@ -8,6 +8,7 @@
 // to it alone.
 
 #include "RankListReader.h"
+#include "SyntheticList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,27 +50,6 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
-}
-
-// Domains shaped like a real list's: words, digits, some subdomains, common suffixes.
-QByteArray syntheticList(int lines)
-{
-    static const char *suffixes[] = {".com", ".net", ".org", ".co.uk", ".de", ".io", ".com.br"};
-    static const char *words[] = {"news", "shop", "cloud", "media", "tech",  "daily", "blog",
-                                  "data", "live", "mail",  "photo", "video", "game",  "travel"};
-    QByteArray text;
-    text.reserve(qsizetype(lines) * 24);
-    for (int i = 1; i <= lines; ++i) {
-        text += QByteArray::number(i) + ',';
-        if (i % 7 == 0)
-            text += "www.";
-        text += words[i % 14];
-        text += QByteArray::number(i * 7919 % 1000003);
-        text += words[(i / 14) % 14];
-        text += suffixes[i % 7];
-        text += '\n';
-    }
-    return text;
 }
 
 // The floor, a bare C++ reader: reads the file whole, splits it at line ends and the comma,
