@@ -22,9 +22,12 @@ struct ServerLimits {
     // A connection that sends nothing for idleTimeout, or takes longer than requestTimeout to
     // send a whole request, is closed.
     std::chrono::seconds idleTimeout{10};
-    std::chrono::seconds requestTimeout{30};
-    // Connections beyond this wait until one closes.
+    std::chrono::seconds requestTimeout{10};
+    // The most connections open at once. Past seven eighths of it, or past
+    // maxConnectionsPerAddress from one address, the connections that have waited longest for
+    // a request are closed to make room.
     int maxConnections = 512;
+    int maxConnectionsPerAddress = 64;
     // Threads that answer requests, and threads that draw charts.
     int workers = QThread::idealThreadCount();
     int chartThreads = QThread::idealThreadCount();

@@ -28,7 +28,9 @@ struct ServiceServer::Request {
 };
 
 ServiceServer::ServiceServer(const RankListFile &ranks, const ServerLimits &limits, QObject *parent)
-    : QObject(parent), m_limits(limits), m_routes(ranks), m_deadlines(limits.requestTimeout, this)
+    : QObject(parent), m_limits(limits), m_routes(ranks),
+      m_guard(limits.requestTimeout, limits.maxConnectionsPerAddress,
+              limits.maxConnections - qMax(1, limits.maxConnections / 8), this)
 {
     m_charts.setMaxThreadCount(qMax(1, limits.chartThreads));
 }
@@ -113,10 +115,29 @@ void ServiceServer::onConnection(void *self, MHD_Connection *connection, void **
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        server.m_deadlines.opened(connection, info->connect_fd);
+        server.m_guard.opened(connection, info->connect_fd, clientAddress(connection));
     } else {
-        server.m_deadlines.closed(connection);
+        server.m_guard.closed(connection);
     }
+}
+
+// The client's host address as bytes, without the port.
+QByteArray ServiceServer::clientAddress(MHD_Connection *connection)
+{
+    const MHD_ConnectionInfo *info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr)
+        return {};
+    const sockaddr *address = info->client_addr;
+    if (address->sa_family == AF_INET) {
+        const auto *v4 = reinterpret_cast<const sockaddr_in *>(address);
+        return QByteArray(reinterpret_cast<const char *>(&v4->sin_addr), sizeof v4->sin_addr);
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(address);
+        return QByteArray(reinterpret_cast<const char *>(&v6->sin6_addr), sizeof v6->sin6_addr);
+    }
+    return {};
 }
 
 void ServiceServer::onRequestDone(void *self, MHD_Connection *connection, void **context,
@@ -124,7 +145,7 @@ void ServiceServer::onRequestDone(void *self, MHD_Connection *connection, void *
 {
     delete static_cast<Request *>(*context);
     *context = nullptr;
-    static_cast<ServiceServer *>(self)->m_deadlines.replied(connection);
+    static_cast<ServiceServer *>(self)->m_guard.replied(connection);
 }
 
 MHD_Result ServiceServer::onRequest(void *self, MHD_Connection *connection, const char *,
@@ -193,7 +214,7 @@ MHD_Result ServiceServer::answer(MHD_Connection *connection, Request &request)
         return send(connection, *request.chart);
     if (request.history)
         return send(connection, *request.history);
-    m_deadlines.requestReceived(connection);
+    m_guard.requestReceived(connection);
     if (request.bodyTooLarge)
         return send(connection, ServiceRoutes::bodyTooLarge());
     switch (request.route) {

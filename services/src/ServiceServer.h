@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestDeadlines.h"
+#include "ConnectionGuard.h"
 #include "ServerLimits.h"
 #include "ServiceRoutes.h"
 
@@ -22,9 +22,9 @@ class RankListFile;
 // while their connection waits, so that a slow chart never holds up a rank reply.
 //
 // Every client is held to the limits: the request line and headers and the body are refused
-// beyond their sizes before more is read, idle and slow clients are disconnected, and
-// connections beyond the most allowed wait in the listen queue while the server does not look
-// at it.
+// beyond their sizes before more is read, idle and slow clients are disconnected, and the
+// connections that have waited longest for a request make room for new ones (ConnectionGuard),
+// so that slow clients, however many, never keep another client waiting.
 class ServiceServer : public QObject
 {
     Q_OBJECT
@@ -68,10 +68,11 @@ private:
     static MHD_Result send(MHD_Connection *connection, const ServiceReply &reply);
     static qsizetype headerBytes(MHD_Connection *connection, const Request &request,
                                  const char *method, const char *version);
+    static QByteArray clientAddress(MHD_Connection *connection);
 
     const ServerLimits m_limits;
     const ServiceRoutes m_routes;
-    RequestDeadlines m_deadlines;
+    ConnectionGuard m_guard;
     QThreadPool m_charts;
     QMutex m_chartStart; // guards m_stopping against a chart starting as the server stops
     bool m_stopping = false;

@@ -5,8 +5,7 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
-
-#include <sys/resource.h>
+#include <QTimer>
 
 #include <list>
 
@@ -60,6 +59,38 @@ private:
     bool m_connected = false;
 };
 
+// A client that sends the start of a request and nothing more, from a given local address,
+// and connects again whenever the server closes it.
+class SlowClient
+{
+public:
+    SlowClient(const QHostAddress &from, quint16 port) : m_from(from), m_port(port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::connected, [this] {
+            ++s_connections;
+            m_socket.write("GET /data?cli=10&url=exa");
+        });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket,
+                         [this] { QTimer::singleShot(0, &m_socket, [this] { connect(); }); });
+        connect();
+    }
+    // Connections made by all slow clients so far.
+    static int connections() { return s_connections; }
+
+private:
+    void connect()
+    {
+        m_socket.abort();
+        m_socket.bind(m_from);
+        m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), m_port);
+    }
+
+    static inline int s_connections = 0;
+    const QHostAddress m_from;
+    const quint16 m_port;
+    QTcpSocket m_socket;
+};
+
 // A rank request of exactly size bytes, request line and headers with the blank line.
 QByteArray requestOfSize(qsizetype size)
 {
@@ -80,15 +111,6 @@ QByteArray requestWithHeadersOfSize(qsizetype size)
     return request + "\r\n";
 }
 
-// The processor time this process has used, all threads together.
-std::chrono::microseconds cpuTime()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto micros = [](const timeval &t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
-    return std::chrono::microseconds(micros(usage.ru_utime) + micros(usage.ru_stime));
-}
-
 } // namespace
 
 class TestLimits : public QObject
@@ -105,7 +127,9 @@ private slots:
     void idleClientDisconnected();
     void slowClientDisconnected();
     void keepAliveClockRestartsAfterReply();
-    void connectionsBeyondLimitWait();
+    void idleConnectionsMakeRoom();
+    void slowClientsDelayNoOne_data();
+    void slowClientsDelayNoOne();
 };
 
 void TestLimits::headerSize_data()
@@ -267,14 +291,14 @@ void TestLimits::keepAliveClockRestartsAfterReply()
     }
 }
 
-void TestLimits::connectionsBeyondLimitWait()
+void TestLimits::idleConnectionsMakeRoom()
 {
     services::ServerLimits limits;
-    limits.maxConnections = 3;
+    limits.maxConnections = 4; // room for three, and one more while the oldest closes
     ServiceHarness service(kList, limits);
     QVERIFY(service.ok());
     std::list<RawClient> held;
-    for (int i = 0; i < limits.maxConnections; ++i) {
+    for (int i = 0; i < 3; ++i) {
         held.emplace_back(service.port());
         QVERIFY(held.back().connected());
         // A request answered shows the connection was taken.
@@ -282,16 +306,56 @@ void TestLimits::connectionsBeyondLimitWait()
         QCOMPARE(held.back().waitForStatus(2000), 200);
     }
 
-    RawClient waiting(service.port());
-    waiting.send(requestOfSize(200));
-    const auto cpuBefore = cpuTime();
-    QCOMPARE(waiting.waitForStatus(1000), 0);
-    // Waiting costs next to nothing: the server does not spin on the queued connection.
-    const auto cpuUsed = cpuTime() - cpuBefore;
-    QVERIFY2(cpuUsed < 300ms, qPrintable(QString::number(cpuUsed.count())));
+    // The connection that has waited longest for its next request makes room for a new one.
+    RawClient newcomer(service.port());
+    newcomer.send(requestOfSize(200));
+    QCOMPARE(newcomer.waitForStatus(3000), 200);
+    QVERIFY(held.front().waitForClose(3000));
+    held.back().send(requestOfSize(200));
+    QVERIFY(
+        QTest::qWaitFor([&] { return held.back().received().count("TEXT=\"100\"") == 2; }, 3000));
+}
 
-    held.front().close();
-    QCOMPARE(waiting.waitForStatus(3000), 200);
+void TestLimits::slowClientsDelayNoOne_data()
+{
+    QTest::addColumn<QStringList>("slowAddresses");
+
+    // Every 127.x.y.z address reaches this machine: slow clients may share the ordinary
+    // client's address, or come from many others.
+    QTest::newRow("from the client's own address") << QStringList{"127.0.0.1"};
+    QStringList many;
+    for (int i = 2; i < 10; ++i)
+        many << QStringLiteral("127.0.0.%1").arg(i);
+    QTest::newRow("from eight other addresses") << many;
+}
+
+void TestLimits::slowClientsDelayNoOne()
+{
+    QFETCH(QStringList, slowAddresses);
+
+    services::ServerLimits limits;
+    limits.maxConnections = 64;
+    ServiceHarness service(kList, limits);
+    QVERIFY(service.ok());
+    // Far more slow clients than connections: each sends part of its headers and waits, and
+    // connects again at once when closed.
+    std::list<SlowClient> slow;
+    for (int i = 0; i < 200; ++i)
+        slow.emplace_back(QHostAddress(slowAddresses[i % slowAddresses.size()]), service.port());
+    QVERIFY(QTest::qWaitFor([&] { return SlowClient::connections() >= 200; }, 10000));
+
+    qint64 slowest = 0;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        RawClient client(service.port());
+        QVERIFY(client.connected());
+        client.send(requestOfSize(200));
+        // A second is the promise; the bench measures it. Here it is loose for slow builds.
+        QCOMPARE(client.waitForStatus(5000), 200);
+        slowest = qMax(slowest, timer.elapsed());
+    }
+    QVERIFY2(slowest < 3000, qPrintable(QStringLiteral("slowest reply: %1 ms").arg(slowest)));
 }
 
 QTEST_GUILESS_MAIN(TestLimits)
