@@ -18,6 +18,7 @@ ListRefresher::ListRefresher(const RankListFile &ranks, const QUrl &url,
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ListRefresher::refreshNow);
+    m_ranks.downloads().setUrl(url);
 }
 
 void ListRefresher::start()
@@ -46,9 +47,12 @@ void ListRefresher::refreshNow()
     m_timer.start(m_interval);
     qCInfo(serviceLog).noquote()
         << QStringLiteral("downloading the list from %1").arg(m_url.toDisplayString());
-    m_download =
-        new ListDownload(m_network, m_url, m_ranks.path(), m_ranks.table()->size(), m_limits, this);
+    // A fallback list only stands in while the file has none: any list may take over from it.
+    const RankListFile::Answering now = m_ranks.answering();
+    m_download = new ListDownload(m_network, m_url, m_ranks.path(),
+                                  now.fallback ? 0 : now.table->size(), m_limits, this);
     connect(m_download, &ListDownload::finished, this, &ListRefresher::onFinished);
+    m_ranks.downloads().started();
     m_download->start();
 }
 
@@ -56,6 +60,7 @@ void ListRefresher::onFinished(const ListInstaller::Result &result)
 {
     m_download->deleteLater();
     m_download = nullptr;
+    m_ranks.downloads().finished(result.ok, result.error);
     if (!result.ok) {
         qCWarning(serviceLog).noquote()
             << QStringLiteral("list download from %1 failed: %2; keeping %3 as it is")

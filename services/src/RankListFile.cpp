@@ -46,6 +46,42 @@ std::shared_ptr<const RankTable> RankListFile::table() const
     return m_table;
 }
 
+RankListFile::Answering RankListFile::answering() const
+{
+    const std::lock_guard lock(m_tableMutex);
+    return {m_table, m_fallback, m_modified};
+}
+
+bool RankListFile::loadWithFallback(const QString &fallbackPath, QString *error)
+{
+    if (QFileInfo::exists(m_path)) {
+        if (load(error))
+            return true;
+        qCWarning(serviceLog).noquote()
+            << QStringLiteral("%1; answering from %2 until it holds a list")
+                   .arg(*error, fallbackPath);
+    }
+    auto bytes = RankListReader::readBytes(fallbackPath, error);
+    if (!bytes)
+        return false;
+    RankListReader::Stats stats;
+    auto table = RankListReader::readText(std::move(*bytes), nullptr, &stats, fallbackPath, error);
+    if (!table)
+        return false;
+    swapIn(std::make_shared<const RankTable>(std::move(*table)), true, {});
+    m_stats = stats;
+    // The file as it stands (missing, or unreadable) is what the fallback stands in for: any
+    // change to it is read, and no hash is kept, so even the fallback's own bytes are taken.
+    m_loadedStamp = currentStamp();
+    m_loadedHash.clear();
+    qCInfo(serviceLog).noquote() << QStringLiteral(
+                                        "loaded %1 domains from %2 until %3 holds a list")
+                                        .arg(stats.domains)
+                                        .arg(fallbackPath, m_path);
+    watch();
+    return true;
+}
+
 bool RankListFile::load(QString *error)
 {
     const Stamp stamp = currentStamp();
@@ -57,7 +93,7 @@ bool RankListFile::load(QString *error)
     auto table = RankListReader::readText(std::move(*bytes), nullptr, &stats, m_path, error);
     if (!table)
         return false;
-    swapIn(std::make_shared<const RankTable>(std::move(*table)));
+    swapIn(std::make_shared<const RankTable>(std::move(*table)), false, stamp.modified);
     m_stats = stats;
     m_loadedStamp = stamp;
     m_loadedHash = std::move(hash);
@@ -164,7 +200,12 @@ RankListFile::Reading RankListFile::read(const QString &path, const Stamp &stamp
 void RankListFile::reload(const Stamp &stamp)
 {
     m_reading = true;
-    QtConcurrent::run(&m_reader, &RankListFile::readAside, m_path, stamp, m_loadedHash, table())
+    // A list taking over from the fallback has no earlier list to tell its changes from.
+    const Answering now = answering();
+    std::shared_ptr<const RankTable> previous;
+    if (!now.fallback)
+        previous = now.table;
+    QtConcurrent::run(&m_reader, &RankListFile::readAside, m_path, stamp, m_loadedHash, previous)
         .then(this, [this, stamp](const Reading &reading) { finishReload(stamp, reading); });
 }
 
@@ -194,7 +235,7 @@ void RankListFile::finishReload(const Stamp &stamp, const Reading &reading)
         emit reloadSkipped();
         break;
     case Reading::Outcome::Loaded:
-        swapIn(reading.table);
+        swapIn(reading.table, false, stamp.modified);
         m_stats = reading.stats;
         m_loadedStamp = stamp;
         m_loadedHash = reading.hash;
@@ -216,11 +257,14 @@ void RankListFile::finishReload(const Stamp &stamp, const Reading &reading)
         m_settle.start();
 }
 
-void RankListFile::swapIn(std::shared_ptr<const RankTable> table)
+void RankListFile::swapIn(std::shared_ptr<const RankTable> table, bool fallback,
+                          const QDateTime &modified)
 {
     {
         const std::lock_guard lock(m_tableMutex);
         m_table.swap(table);
+        m_fallback = fallback;
+        m_modified = modified;
     }
     // table now holds the old one, which requests on other threads may still be reading.
     m_retired = std::move(table);

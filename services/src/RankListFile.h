@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadStatus.h"
 #include "RankListReader.h"
 #include "RankTable.h"
 
@@ -41,15 +42,28 @@ public:
 
     explicit RankListFile(const QString &path, QObject *parent = nullptr);
 
+    // What answers now, as one consistent picture.
+    struct Answering {
+        std::shared_ptr<const RankTable> table;
+        bool fallback = false; // the fallback list, while the list file has none to give
+        QDateTime modified;    // the list file's modification time; invalid for the fallback
+    };
+
     // Loads the list for the first time; false, with a message in error, when it can't.
     bool load(QString *error);
+    // Loads the list, or, when the file is missing or can't be read, the list in fallbackPath
+    // until the file holds one; false, with a message in error, when neither can be read.
+    bool loadWithFallback(const QString &fallbackPath, QString *error);
 
     // The list file's absolute path.
     const QString &path() const { return m_path; }
     // The table that answers now; holders keep it alive across a reload.
     std::shared_ptr<const RankTable> table() const;
+    Answering answering() const;
     // What reading the list that now answers found.
     RankListReader::Stats stats() const { return m_stats; }
+    // What the downloads keeping the file current have come to; whoever downloads reports here.
+    DownloadStatus &downloads() const { return m_downloads; }
 
 signals:
     // A changed file was read and its list now answers.
@@ -90,13 +104,15 @@ private:
     void onSettled();
     void reload(const Stamp &stamp);
     void finishReload(const Stamp &stamp, const Reading &reading);
-    void swapIn(std::shared_ptr<const RankTable> table);
+    void swapIn(std::shared_ptr<const RankTable> table, bool fallback, const QDateTime &modified);
     void releaseRetired();
     void logLoaded(const QString &verb) const;
 
     const QString m_path;
     mutable std::mutex m_tableMutex;
     std::shared_ptr<const RankTable> m_table; // guarded by m_tableMutex
+    bool m_fallback = false;                  // guarded by m_tableMutex
+    QDateTime m_modified;                     // guarded by m_tableMutex
     // The table a reload replaced, until no request holds it any more.
     std::shared_ptr<const RankTable> m_retired;
     QTimer m_retiredCheck;
@@ -111,6 +127,7 @@ private:
     std::optional<Stamp> m_failedStamp;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
+    mutable DownloadStatus m_downloads; // safe from any thread, like a mutex
 };
 
 } // namespace services

@@ -13,6 +13,11 @@ const QCommandLineOption kListOption(
     QStringLiteral("Top-sites list to answer from: rank,domain lines, or a CSV with GlobalRank "
                    "and Domain columns. Reloaded when the file changes."),
     QStringLiteral("file"));
+const QCommandLineOption kFallbackOption(
+    QStringLiteral("fallback-list"),
+    QStringLiteral("List to answer from while the --list file is missing or unreadable (such as "
+                   "the demo list); the --list file takes over once it holds a list."),
+    QStringLiteral("file"));
 const QCommandLineOption kListUrlOption(
     QStringLiteral("list-url"),
     QStringLiteral("Address (http or https) to download the list from: a CSV, or a .zip or .gz "
@@ -64,6 +69,7 @@ void describe(QCommandLineParser &parser)
                        "ranks (/history) from the list provider's archive."));
     parser.addHelpOption();
     parser.addOption(kListOption);
+    parser.addOption(kFallbackOption);
     parser.addOption(kListUrlOption);
     parser.addOption(kRefreshOption);
     parser.addOption(kHistoryUrlOption);
@@ -168,6 +174,7 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList &arguments
         *error = QStringLiteral("Missing --list FILE: the top-sites list to answer from.");
         return std::nullopt;
     }
+    options.fallbackListPath = parser.value(kFallbackOption);
     if (parser.isSet(kListUrlOption)) {
         const auto url = listUrlOf(parser.value(kListUrlOption));
         if (!url) {

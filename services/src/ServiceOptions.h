@@ -12,9 +12,9 @@
 namespace services
 {
 
-// The service's command line: --list FILE (required), --list-url URL, --refresh-hours N,
-// --history-url URL, --port N, --bind ADDRESS, the limits (--max-connections, --idle-timeout,
-// --request-timeout,
+// The service's command line: --list FILE (required), --fallback-list FILE, --list-url URL,
+// --refresh-hours N, --history-url URL, --port N, --bind ADDRESS, the limits
+// (--max-connections, --idle-timeout, --request-timeout,
 // --workers), --help.
 struct ServiceOptions {
     static constexpr quint16 kDefaultPort = 8780;
@@ -23,7 +23,8 @@ struct ServiceOptions {
     static constexpr int kMaxRefreshHours = 24 * 21;
 
     QString listPath;
-    QUrl listUrl; // empty: the list file is kept current by someone else
+    QString fallbackListPath; // empty: none; the list file must be readable at start
+    QUrl listUrl;             // empty: the list file is kept current by someone else
     int refreshHours = kDefaultRefreshHours;
     QUrl historyUrl; // empty: history requests are answered that history is off
     quint16 port = kDefaultPort;

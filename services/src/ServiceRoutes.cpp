@@ -9,6 +9,8 @@
 #include "ServerLimits.h"
 #include "SiteHost.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 namespace services
@@ -46,6 +48,8 @@ ServiceRoutes::Route ServiceRoutes::routeOf(QByteArrayView method, QByteArrayVie
         return Route::SiteInfo;
     if (get && path == "/history")
         return Route::History;
+    if (get && path == "/status")
+        return Route::Status;
     return Route::NotFound;
 }
 
@@ -87,6 +91,32 @@ ServiceReply ServiceRoutes::siteInfo(QByteArrayView target) const
     const auto table = m_ranks.table();
     const auto match = table->findFirst(SiteHost::lookupNames(host));
     return {200, kHtml, HtmlPages::siteInfo(site, match, table->size())};
+}
+
+ServiceReply ServiceRoutes::status() const
+{
+    static const char *const kDownloadStates[] = {"off", "never", "pending", "ok", "failed"};
+    const RankListFile::Answering now = m_ranks.answering();
+    const DownloadStatus::Snapshot downloads = m_ranks.downloads().snapshot();
+    const bool downloading = downloads.state != DownloadStatus::State::Off;
+    QJsonObject status;
+    if (now.fallback) {
+        status[QLatin1String("list")] = QStringLiteral("demo");
+    } else {
+        status[QLatin1String("list")] =
+            downloading ? QStringLiteral("downloaded") : QStringLiteral("file");
+        const QString provider = DownloadStatus::providerOf(downloads.url);
+        if (downloading && !provider.isEmpty())
+            status[QLatin1String("provider")] = provider;
+        if (now.modified.isValid())
+            status[QLatin1String("date")] = now.modified.toUTC().date().toString(Qt::ISODate);
+    }
+    status[QLatin1String("domains")] = qint64(now.table->size());
+    status[QLatin1String("download")] = QLatin1String(kDownloadStates[int(downloads.state)]);
+    if (downloads.state == DownloadStatus::State::Failed)
+        status[QLatin1String("error")] = downloads.error;
+    return {200, QByteArrayLiteral("application/json"),
+            QJsonDocument(status).toJson(QJsonDocument::Compact)};
 }
 
 ServiceReply ServiceRoutes::chart(QByteArrayView target, const QByteArray &body)

@@ -22,11 +22,12 @@ struct ServiceReply {
 //   GET /siteinfo/SITE          HTML page with the site's rank
 //   GET /history?url=SITE       the site's daily ranks from the list provider's archive (JSON;
 //                               answered by RankArchive, for the domain historyDomain() names)
+//   GET /status                 JSON: the list that answers and how its downloads fare
 // Everything else is not found. Every function may be called from any thread.
 class ServiceRoutes
 {
 public:
-    enum class Route { Rank, Chart, SiteInfo, History, NotFound };
+    enum class Route { Rank, Chart, SiteInfo, History, Status, NotFound };
 
     explicit ServiceRoutes(const RankListFile &ranks) : m_ranks(ranks) {}
 
@@ -38,6 +39,7 @@ public:
     // The domain a history request asks about: the name the list answers the site's rank for,
     // or else the site's registrable domain. Empty when the site text holds no usable host.
     QByteArray historyDomain(QByteArrayView target) const;
+    ServiceReply status() const;
     // A chart request's query and form body (empty for GET).
     static ServiceReply chart(QByteArrayView target, const QByteArray &body);
     static ServiceReply notFound(QByteArrayView target);

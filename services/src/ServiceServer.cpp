@@ -222,6 +222,8 @@ MHD_Result ServiceServer::answer(MHD_Connection *connection, Request &request)
         return send(connection, m_routes.rank(request.target));
     case ServiceRoutes::Route::SiteInfo:
         return send(connection, m_routes.siteInfo(request.target));
+    case ServiceRoutes::Route::Status:
+        return send(connection, m_routes.status());
     case ServiceRoutes::Route::Chart:
         if (!drawChart(connection, request))
             return send(connection, ServiceRoutes::stopping());

@@ -61,16 +61,22 @@ int main(int argc, char *argv[])
 
     services::RankListFile ranks(options->listPath);
     std::unique_ptr<services::ListRefresher> refresher;
+    const bool hasFallback = !options->fallbackListPath.isEmpty();
     if (!options->listUrl.isEmpty()) {
         refresher = std::make_unique<services::ListRefresher>(
             ranks, options->listUrl, std::chrono::hours(options->refreshHours));
-        if (!QFileInfo::exists(ranks.path()) && !firstDownload(*refresher, &error)) {
+        // With a fallback list there is something to answer from at once; without one, the
+        // first download has to come first.
+        if (!hasFallback && !QFileInfo::exists(ranks.path()) &&
+            !firstDownload(*refresher, &error)) {
             std::fprintf(stderr, "tallyhawk-services: no list at %s, and %s\n",
                          qPrintable(ranks.path()), qPrintable(error));
             return 1;
         }
     }
-    if (!ranks.load(&error)) {
+    const bool loaded = hasFallback ? ranks.loadWithFallback(options->fallbackListPath, &error)
+                                    : ranks.load(&error);
+    if (!loaded) {
         std::fprintf(stderr, "tallyhawk-services: %s\n", qPrintable(error));
         return 1;
     }

@@ -66,8 +66,8 @@ void TestCommandLine::helpPrintsUsage()
     const Run run = runService({option});
     QCOMPARE(run.exitCode, 0);
     for (const char *option :
-         {"--list", "--list-url", "--refresh-hours", "--history-url", "--port", "--bind",
-          "--max-connections", "--idle-timeout", "--request-timeout", "--workers"})
+         {"--list", "--fallback-list", "--list-url", "--refresh-hours", "--history-url", "--port",
+          "--bind", "--max-connections", "--idle-timeout", "--request-timeout", "--workers"})
         QVERIFY2(run.output.contains(QLatin1String(option)), qPrintable(run.output));
 }
 
