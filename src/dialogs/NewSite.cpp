@@ -22,13 +22,10 @@ NewSite::NewSite() : SiteDialog({QStringLiteral("Make a New Site"), {539, 241}, 
     QPalette red = dragHint->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     dragHint->setPalette(red);
-    QLabel *categoryHint = addLabel(
+    addLabel(
         "Label3",
         QStringLiteral("The new site will be added to the category selected on the Main window."),
         {9, 33, 521, 20}, Qt::AlignHCenter);
-    QPalette black = categoryHint->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    categoryHint->setPalette(black);
     connect(pbChangeColor(), &QPushButton::clicked, this, &NewSite::pbChangeColor_Action);
 }
 

@@ -369,9 +369,11 @@ std::optional<qint64> Main::SiteList_SortKey(int row, int column) const
 
 std::optional<QColor> Main::SiteList_CellTextPaint(int row) const
 {
-    return code::RowTextColour(m_siteList->isEnabled(), m_siteList->selectedRow() == row,
-                               m_model->cell(row, code::kHalo),
-                               m_model->cell(row, SiteRow::kJumpColumn));
+    const bool selected = m_siteList->selectedRow() == row;
+    const QColor ordinary =
+        m_siteList->palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    return code::RowTextColour(m_siteList->isEnabled(), selected, m_model->cell(row, code::kHalo),
+                               m_model->cell(row, SiteRow::kJumpColumn), ordinary);
 }
 
 bool Main::hasMenuHandler(const QString &item) const

@@ -6,14 +6,14 @@ namespace code
 {
 
 std::optional<QColor> RowTextColour(bool listEnabled, bool selected, const QString &halo,
-                                    const QString &jumpMarker)
+                                    const QString &jumpMarker, const QColor &ordinaryText)
 {
     std::optional<QColor> colour;
     if (!listEnabled && selected)
         colour = QColor(0, 0, 255);
     if (!halo.isEmpty()) {
         if (const auto haloColour = DecodeHalo(halo))
-            colour = haloColour;
+            colour = *haloColour == QColor(Qt::black) ? ordinaryText : *haloColour;
     }
     if (jumpMarker == QLatin1String("blue"))
         colour = QColor(0, 0, 255);

@@ -2,7 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// Draws a cell's text in the colour its row asks for, on selected rows too.
+// Draws a cell's text in the colour its row asks for, on selected rows too, made readable on
+// the row's background.
 class SiteListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

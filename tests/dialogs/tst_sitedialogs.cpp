@@ -19,6 +19,7 @@
 #include "platform/SqlConnection.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void editOfASiteAnotherCopyDeleted();
     void addToACategoryAnotherCopyDeleted();
     void noDatabaseConnection();
+    void textFollowsADarkPalette();
 
 private:
     Main *openFixture();
@@ -131,6 +133,21 @@ EditSite *TestSiteDialogs::openEditSite(int row)
     m_main->SiteList()->setSelectedRow(row);
     m_main->handleMenuCommand("mEditSite");
     return SingleInstance<EditSite>::existing();
+}
+
+void TestSiteDialogs::textFollowsADarkPalette()
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(35, 38, 41));
+    dark.setColor(QPalette::WindowText, QColor(239, 240, 241));
+    QApplication::setPalette(dark);
+    openFixture();
+    NewSite *dialog = openNewSite();
+    const QColor categoryHint =
+        dialog->findChild<QLabel *>("Label3")->palette().color(QPalette::WindowText);
+    QApplication::setPalette(before);
+    QCOMPARE(categoryHint, QColor(239, 240, 241));
 }
 
 QStringList TestSiteDialogs::column(int column) const

@@ -198,6 +198,11 @@ void TestSiteList::emptyCategory()
     QCOMPARE(m_main->SiteList()->selectedRow(), -1);
 }
 
+namespace
+{
+const QColor kOrdinary(230, 230, 230); // a dark palette's text colour
+} // namespace
+
 void TestSiteList::rowColour_data()
 {
     QTest::addColumn<bool>("enabled");
@@ -216,8 +221,11 @@ void TestSiteList::rowColour_data()
                                             << "" << QColor();
     QTest::newRow("halo red") << true << false << "255,0,0"
                               << "" << red;
+    // The halo 0,0,0 means "no colour": the palette's text colour, here a light grey.
     QTest::newRow("halo black") << true << false << "0,0,0"
-                                << "" << QColor(0, 0, 0);
+                                << "" << kOrdinary;
+    QTest::newRow("halo black over fetching") << false << true << "0,0,0"
+                                              << "" << kOrdinary;
     QTest::newRow("halo over fetching") << false << true << "0,128,0"
                                         << "" << QColor(0, 128, 0);
     QTest::newRow("two-piece halo") << true << false << "12,200"
@@ -239,7 +247,7 @@ void TestSiteList::rowColour()
     QFETCH(QString, halo);
     QFETCH(QString, jump);
     QFETCH(QColor, colour);
-    const auto result = code::RowTextColour(enabled, selected, halo, jump);
+    const auto result = code::RowTextColour(enabled, selected, halo, jump, kOrdinary);
     QCOMPARE(result.has_value(), colour.isValid());
     if (colour.isValid())
         QCOMPARE(*result, colour);

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "platform/Clock.h"
+#include "util/Contrast.h"
 #include "util/Credentials.h"
 #include "util/DateStamp.h"
 #include "util/Halo.h"
@@ -37,6 +38,10 @@ private Q_SLOTS:
     void encodeHalo();
     void withoutCredentials_data();
     void withoutCredentials();
+    void contrastRatio_data();
+    void contrastRatio();
+    void readableOn_data();
+    void readableOn();
 };
 
 void TestUtil::scrubSql_data()
@@ -292,6 +297,71 @@ void TestUtil::withoutCredentials()
     QFETCH(QString, url);
     QFETCH(QString, kept);
     QCOMPARE(code::WithoutCredentials(url), kept);
+}
+
+void TestUtil::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("same") << QColor(40, 90, 200) << QColor(40, 90, 200) << 1.0;
+    QTest::newRow("grey 118 on white") << QColor(118, 118, 118) << QColor(Qt::white) << 4.54;
+    QTest::newRow("red on white") << QColor(255, 0, 0) << QColor(Qt::white) << 4.0;
+}
+
+void TestUtil::contrastRatio()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY(std::abs(code::ContrastRatio(a, b) - ratio) < 0.01);
+    QCOMPARE(code::ContrastRatio(b, a), code::ContrastRatio(a, b));
+}
+
+void TestUtil::readableOn_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("background");
+    // The backgrounds a list row is drawn on: base, alternate base and selection of the default
+    // light palette, a dark palette and a high-contrast one.
+    const QList<std::pair<const char *, QColor>> backgrounds = {
+        {"light base", QColor(255, 255, 255)},
+        {"light alternate", QColor(247, 247, 247)},
+        {"light selection", QColor(48, 140, 198)},
+        {"dark base", QColor(35, 38, 41)},
+        {"dark alternate", QColor(49, 54, 59)},
+        {"dark selection", QColor(61, 174, 233)},
+        {"contrast base", QColor(0, 0, 0)},
+        {"contrast selection", QColor(255, 255, 0)},
+        {"contrast white selection", QColor(Qt::white)}};
+    // Markers, halos users pick, and the palette text colours themselves.
+    const QList<std::pair<const char *, QColor>> colours = {
+        {"red", QColor(255, 0, 0)},          {"blue", QColor(0, 0, 255)},
+        {"green", QColor(0, 128, 0)},        {"yellow", QColor(255, 255, 0)},
+        {"orange", QColor(255, 165, 0)},     {"grey", QColor(128, 128, 128)},
+        {"black", QColor(0, 0, 0)},          {"white", QColor(255, 255, 255)},
+        {"pale blue", QColor(200, 220, 255)}};
+    for (const auto &[backgroundName, background] : backgrounds)
+        for (const auto &[colourName, colour] : colours)
+            QTest::addRow("%s on %s", colourName, backgroundName) << colour << background;
+}
+
+void TestUtil::readableOn()
+{
+    QFETCH(QColor, colour);
+    QFETCH(QColor, background);
+    const QColor readable = code::ReadableOn(colour, background);
+    QVERIFY2(code::ContrastRatio(readable, background) >= 4.5,
+             qPrintable(readable.name() + " on " + background.name()));
+    // A colour that is readable already stays as it is.
+    if (code::ContrastRatio(colour, background) >= 4.5)
+        QCOMPARE(readable, colour);
+    // The hue stays, unless the colour had to go all the way to black or white.
+    const float lightness = readable.lightnessF();
+    if (colour.hslHue() >= 0 && lightness > 0.02f && lightness < 0.98f)
+        QVERIFY2(std::abs(readable.hslHue() - colour.hslHue()) <= 2,
+                 qPrintable(readable.name() + " from " + colour.name()));
 }
 
 int main(int argc, char *argv[])
