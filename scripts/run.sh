@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, installs Tallyhawk into a program folder of your own and
 # runs it from there together with its local rank and chart service (through the installed
-# tallyhawk-launch, which stops the service when Tallyhawk quits). Tallyhawk keeps its database,
+# tallyhawk-launch, which stops the service when Tallyhawk quits). The service answers from the
+# daily Tranco top-1M list, downloaded in the background into ~/.local/share/tallyhawk/, and
+# from the demo list until that is there. Tallyhawk keeps its database,
 # Tallyhawk.sqlite, beside the installed program, so rebuilding or cleaning the source tree
 # never touches it. The launcher and icon are registered for your desktop's menu.
 #
 # Settings, from the environment:
 #   TALLYHAWK_PREFIX         the program folder (~/.local/opt/tallyhawk)
 #   TALLYHAWK_SERVICES_PORT  port of the local service (8780)
-#   TALLYHAWK_SERVICES_LIST  top-sites list it answers from (the demo list)
-#   TALLYHAWK_SERVICES_LIST_URL  address to download that list from and keep it current (none)
+#   TALLYHAWK_SERVICES_LIST_URL  address of the list (https://tranco-list.eu/top-1m.csv.zip);
+#                                set empty to download nothing
+#   TALLYHAWK_SERVICES_LIST  a list file of your own to answer from instead
 set -euo pipefail
 
 # A list given by a relative path is meant from where the script was started, not from the

@@ -31,6 +31,8 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# The launcher downloads nothing here and keeps nothing in the user's own folders.
+export TALLYHAWK_SERVICES_LIST_URL= TALLYHAWK_SERVICES_HISTORY_URL= XDG_DATA_HOME=$prefix/data
 
 for file in bin/tallyhawk bin/tallyhawk-services bin/tallyhawk-launch \
     share/tallyhawk/demo-top-sites.csv \
@@ -94,7 +96,7 @@ wait_for answers || fail "the launcher started no service on port $port"
 program_running() {
     local stat
     for stat in /proc/[0-9]*/stat; do
-        read -r pid comm _ ppid _ <"$stat" 2>/dev/null || continue
+        read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
         if [[ "$ppid" == "$launcher" && "$comm" == "(tallyhawk)" ]]; then
             program=$pid
             return 0
@@ -120,7 +122,7 @@ launcher=$!
 started+=("$launcher")
 wait_for program_running || fail "the launcher did not start the program"
 for stat in /proc/[0-9]*/stat; do
-    read -r pid comm _ ppid _ <"$stat" 2>/dev/null || continue
+    read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
     [[ "$ppid" == "$launcher" && "$comm" == "(tallyhawk-servi)" ]] &&
         fail "the launcher started a second service"
 done

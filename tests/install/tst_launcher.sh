@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# The installed launcher and the list it keeps: the program starts at once however the list
+# publisher behaves, the service answers from the demo list until a download has succeeded and
+# from the downloaded list afterwards without a restart, /status says which and why, an empty
+# TALLYHAWK_SERVICES_LIST_URL downloads nothing, a service that can't be started is reported to
+# the program in TALLYHAWK_SERVICES_ERROR, and a service is never stopped while a copy of the
+# program uses it. The publisher on 127.0.0.1 stands in for the list's default address.
+#
+# Usage: tst_launcher.sh BUILD_DIR LIST_PUBLISHER
+set -euo pipefail
+
+build=$1
+publisher_bin=$2
+prefix=$(mktemp -d)
+work=$(mktemp -d)
+started=()
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$prefix" "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -f "$work/launcher.log" ]]; then
+        echo "The launchers' and services' log:" >&2
+        cat "$work/launcher.log" >&2
+    fi
+    exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+launcher=$prefix/bin/tallyhawk-launch
+# Nothing here reaches beyond this machine, nor the user's own folders.
+export QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_DATA_HOME=$work/data
+export TALLYHAWK_SERVICES_HISTORY_URL=
+unset TALLYHAWK_SERVICES_LIST TALLYHAWK_SERVICES_ERROR
+mkdir -p "$HOME"
+list_file=$XDG_DATA_HOME/tallyhawk/top-1m.csv
+
+# Waits up to the given tenths of a second for a condition given as a command.
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# A GET on the service; prints the body.
+get() {
+    local line body=""
+    { exec 3<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null || return 1
+    printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&3
+    while IFS= read -r -t 5 line <&3; do
+        [[ "$line" == $'\r' ]] && break
+    done
+    body=$(timeout 5 cat <&3 || true)
+    exec 3<&-
+    printf '%s' "$body"
+}
+answers() { get /status >/dev/null; }
+not_answering() { ! answers; }
+status_has() { get /status | grep -qF "$1"; }
+rank_of() { get "/data?cli=10&url=$1" | sed -n 's/.*TEXT="\([0-9]*\)".*/\1/p'; }
+
+free_port() {
+    port=$((20000 + RANDOM % 40000))
+    while answers; do
+        port=$((20000 + RANDOM % 40000))
+    done
+}
+
+# Starts the publisher with the given options; sets publisher_port.
+start_publisher() {
+    local out=$work/publisher-$RANDOM.out
+    "$publisher_bin" "$@" "$work/new.csv" >"$out" &
+    started+=($!)
+    wait_for 100 grep -q '^port ' "$out" || fail "the list publisher did not start"
+    publisher_port=$(sed -n 's/^port //p' "$out")
+}
+
+# The program a launcher runs: its child named tallyhawk; sets program.
+program_of() {
+    local stat pid comm ppid
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
+        if [[ "$ppid" == "$1" && "$comm" == "(tallyhawk)" ]]; then
+            program=$pid
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Starts the launcher with extra environment; sets launcher and program, and fails unless the
+# program runs within 3 seconds.
+start_launcher() {
+    local start
+    start=$(now_ms)
+    env TALLYHAWK_SERVICES_PORT="$port" "$@" "$launcher" 2>>"$work/launcher.log" &
+    launcher_pid=$!
+    started+=("$launcher_pid")
+    wait_for 100 program_of "$launcher_pid" || fail "the launcher did not start the program"
+    local took=$(($(now_ms) - start))
+    ((took < 3000)) || fail "the program started $took ms after the launcher"
+}
+stop_program() {
+    kill "$program"
+    wait "$launcher_pid" 2>/dev/null || true
+}
+environment_of() { tr '\0' '\n' <"/proc/$1/environ"; }
+
+printf '1,example.com\n2,newcomer.example\n3,another.example\n' >"$work/new.csv"
+
+# 1. The publisher pauses half-way: the program starts at once, the service answers from the
+#    demo list and says the first download is under way, then takes the list over.
+free_port
+start_publisher --pause-ms 6000
+start_launcher TALLYHAWK_SERVICES_LIST_URL="http://127.0.0.1:$publisher_port/top-1m.csv.zip"
+status_has '"list":"demo"' || fail "the service does not answer from the demo list: $(get /status)"
+status_has '"download":"pending"' || fail "no download under way: $(get /status)"
+[[ "$(rank_of seomoz.org)" -gt 0 ]] || fail "no rank from the demo list"
+environment_of "$program" | grep -q '^TALLYHAWK_SERVICES_ERROR=' &&
+    fail "the program was told of an error though the service started"
+wait_for 300 status_has '"list":"downloaded"' || fail "the download never answered: $(get /status)"
+status_has '"download":"ok"' || fail "the download is not reported ok: $(get /status)"
+[[ "$(rank_of newcomer.example)" == 2 ]] || fail "ranks don't come from the downloaded list"
+[[ -f "$list_file" ]] || fail "the list is not kept in $list_file"
+stop_program
+wait_for 300 not_answering || fail "the service still answers after the program quit"
+
+# 2. A failed first download: the demo list answers, and /status says why.
+rm -f "$list_file"
+free_port
+start_publisher --status 404
+start_launcher TALLYHAWK_SERVICES_LIST_URL="http://127.0.0.1:$publisher_port/top-1m.csv.zip"
+wait_for 300 status_has '"download":"failed"' || fail "the failure is not reported: $(get /status)"
+status_has '"list":"demo"' || fail "the demo list does not answer after a failure"
+status_has '"error":"' || fail "no reason for the failure: $(get /status)"
+stop_program
+
+# 3. An empty address: nothing is downloaded, and the demo list answers.
+free_port
+start_launcher TALLYHAWK_SERVICES_LIST_URL=
+status_has '"download":"off"' || fail "downloads are not off: $(get /status)"
+status_has '"list":"demo"' || fail "the demo list does not answer"
+[[ ! -e "$list_file" ]] || fail "a list was downloaded"
+stop_program
+
+# 4. A service that can't be started (another server holds the port) is reported to the program.
+start_publisher --status 404
+port=$publisher_port
+start_launcher TALLYHAWK_SERVICES_LIST_URL=
+environment_of "$program" | grep -q '^TALLYHAWK_SERVICES_ERROR=.*could not be started.*listen' ||
+    fail "the program was not told why the service is missing: $(environment_of "$program" |
+        grep TALLYHAWK_SERVICES_ERROR)"
+stop_program
+
+# 5. Two launchers: the second uses the first one's service, whose launcher, when its program
+#    quits, leaves it running for as long as the other copy runs. (A second copy that hands
+#    over to the first and ends at once leaves the service running too.)
+free_port
+start_launcher TALLYHAWK_SERVICES_LIST_URL=
+first_launcher=$launcher_pid
+first_program=$program
+env TALLYHAWK_SERVICES_PORT="$port" TALLYHAWK_SERVICES_LIST_URL= "$launcher" \
+    2>>"$work/launcher.log" &
+second_launcher=$!
+started+=("$second_launcher")
+second_program=""
+if wait_for 100 program_of "$second_launcher"; then
+    second_program=$program
+fi
+sleep 1
+answers || fail "the second launcher stopped the service"
+if [[ -n "$second_program" ]] && kill -0 "$second_program" 2>/dev/null; then
+    kill "$first_program"
+    sleep 2
+    answers || fail "the service was stopped while the second copy used it"
+    kill "$second_program"
+else
+    kill "$first_program"
+fi
+wait "$first_launcher" 2>/dev/null || true
+wait "$second_launcher" 2>/dev/null || true
+wait_for 300 not_answering || fail "the service still answers after every copy quit"
+grep -q 'could not be started' "$work/launcher.log" || fail "the launcher did not log the failure"
+echo "PASS"
