@@ -11,4 +11,11 @@ QString SiteLogQuery(const QString &siteId)
            QStringLiteral(" Order by ID");
 }
 
+QString SiteLogTailQuery()
+{
+    // The LogSiteID index walks the site's rows from the newest back, and stops at the count.
+    return QStringLiteral("Select * from (Select * from Log where SiteID=? Order by ID Desc "
+                          "Limit ?) Order by ID");
+}
+
 } // namespace code

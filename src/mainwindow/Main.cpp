@@ -30,6 +30,7 @@
 #include "platform/SqlConnection.h"
 #include "store/CategoryRecords.h"
 #include "store/SiteRecords.h"
+#include "store/TrackerDatabase.h"
 #include "tracking/RankLog.h"
 #include "tracking/RankReply.h"
 #include "tracking/RankRequest.h"
@@ -44,6 +45,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -155,6 +157,9 @@ void Main::CreateControls()
     m_fetchChart->setObjectName(QStringLiteral("FetchChart"));
     m_rankSource = new RankSourceQuery(this);
     connect(m_rankSource, &RankSourceQuery::known, this, &Main::showRankSource);
+    m_worker = new DatabaseWorker(this);
+    connect(m_worker, &DatabaseWorker::progress, this, &Main::workProgress);
+    connect(m_worker, &DatabaseWorker::finished, this, &Main::workFinished);
 
     connect(m_pmCategory, &QComboBox::currentIndexChanged, this, &Main::pmCategory_Change);
     connect(m_pbUpdate, &QPushButton::clicked, this, &Main::pbUpdate_Action);
@@ -214,6 +219,7 @@ void Main::Event_Open()
         LoadCategories();
         if (m_pmCategory->count() > 0)
             m_pmCategory->setCurrentIndex(0);
+        addMissingReadingIndex();
     }
     if (code::FirstRun)
         SingleInstance<Hint1>::get()->showAbove(this);
@@ -246,6 +252,11 @@ void Main::closeEvent(QCloseEvent *event)
 
 void Main::Event_Close()
 {
+    // Work cut short by the quit is rolled back whole: nothing of it is shown or kept.
+    if (isWorking()) {
+        m_worker->abandon();
+        endWork();
+    }
     const QRect frame = geometry();
     if (m_connected && code::IsStoredMainGeometry(frame)) {
         db->execute(QStringLiteral("Update Settings Set MainTop=%1, MainLeft=%2, MainHeight=%3, "
@@ -274,6 +285,15 @@ void Main::LoadCategories()
 
 void Main::SelectCategory(const QString &categoryId)
 {
+    // A rank request in flight and background work keep the shown category: the popup only
+    // gains or loses names.
+    if (m_fetching || isWorking()) {
+        const QString shown = selectedCategoryTag();
+        LoadCategories();
+        const QSignalBlocker quiet(m_pmCategory);
+        m_pmCategory->setCurrentIndex(m_pmCategory->findData(shown));
+        return;
+    }
     LoadCategories();
     for (int i = 0; i < m_pmCategory->count(); ++i) {
         if (m_pmCategory->itemData(i).toString() == categoryId) {
@@ -335,7 +355,8 @@ void Main::DisableWindow()
 
 void Main::EnableWindow()
 {
-    m_pmCategory->setEnabled(true);
+    m_fetching = false;
+    m_pmCategory->setEnabled(!isWorking());
     m_siteList->setEnabled(true);
     // Every request ends here: the status tells how the run or update ended.
     if (const QString ended = m_status.ended(); !ended.isEmpty()) {
@@ -351,6 +372,99 @@ void Main::showRankSource(const RankSource &source)
     const QString explained = m_status.explained(source);
     if (!explained.isEmpty() && m_stStatus->text() == m_endedText)
         m_stStatus->setText(explained);
+}
+
+bool Main::isWorking() const
+{
+    return m_worker->isRunning();
+}
+
+bool Main::mayChangeSites()
+{
+    if (m_fetching) {
+        m_stStatus->setText(
+            QStringLiteral("Sites and categories can't be changed while a rank is being fetched."));
+        return false;
+    }
+    return mayReadFile();
+}
+
+bool Main::mayFetch()
+{
+    if (m_fetching) {
+        m_stStatus->setText(QStringLiteral("An update is already running."));
+        return false;
+    }
+    return mayReadFile();
+}
+
+bool Main::mayReadFile()
+{
+    if (!isWorking())
+        return true;
+    m_stStatus->setText(QStringLiteral("%1: please wait until it is done.").arg(m_workTitle));
+    return false;
+}
+
+void Main::startWork(const QString &title, const QString &unit, DatabaseWorker::Work work,
+                     WorkDone done)
+{
+    if (!m_worker->start(code::fGlobalDB, std::move(work)))
+        return;
+    m_workTitle = title;
+    m_workUnit = unit;
+    m_workDone = std::move(done);
+    // Another category's list would be read under the work's lock, and wait for it.
+    m_pmCategory->setEnabled(false);
+    m_stStatus->setText(title + QStringLiteral("..."));
+}
+
+void Main::workProgress(int done, int total)
+{
+    if (!isWorking() || m_workUnit.isEmpty())
+        return;
+    const QLocale locale;
+    m_stStatus->setText(
+        QStringLiteral("%1: %2 of %3 %4")
+            .arg(m_workTitle, locale.toString(done), locale.toString(total), m_workUnit));
+}
+
+void Main::workFinished(bool ok, const QString &error)
+{
+    const WorkDone done = std::move(m_workDone);
+    endWork();
+    if (done)
+        done(ok, error);
+}
+
+void Main::endWork()
+{
+    m_workDone = {};
+    m_workTitle.clear();
+    m_workUnit.clear();
+    m_stStatus->clear();
+    if (!m_fetching)
+        m_pmCategory->setEnabled(true);
+}
+
+void Main::addMissingReadingIndex()
+{
+    if (!TrackerDatabase::readingIndexesMissing(*db))
+        return;
+    startWork(
+        QStringLiteral("Indexing the history, once for this file, so that large "
+                       "categories load quickly"),
+        {},
+        [](SqlConnection &work, const DatabaseWorker::Progress &) {
+            return TrackerDatabase::addReadingIndexes(work);
+        },
+        [this](bool ok, const QString &error) {
+            // Said once: the file is used as it is, only slower.
+            if (!ok)
+                m_stStatus->setText(QStringLiteral("The history couldn't be indexed (%1): large "
+                                                   "categories will load slowly.")
+                                        .arg(error));
+        });
 }
 
 void Main::SiteList_Open()
@@ -426,6 +540,8 @@ void Main::Event_EnableMenuItems(MenuBar &bar)
 
 void Main::pbUpdate_Action()
 {
+    if (!mayFetch())
+        return;
     if (m_model->rowCount() == 0) {
         Platform::instance().message(this, QStringLiteral("No sites to update. Please add some."));
         return;
@@ -449,6 +565,7 @@ void Main::StartUpdateProcess()
 void Main::sendRankRequest(int row)
 {
     m_requestedSiteId = m_model->cell(row, code::kSiteID);
+    m_fetching = true;
     QString site = m_model->cell(row, code::kSiteName);
     if (site.isEmpty())
         site = m_model->cell(row, code::kSiteURL);
@@ -465,10 +582,10 @@ void Main::AlexaAPI_PageReceived(const QString &, int, const QByteArray &content
 
 void Main::rankReceived(qint32 rank)
 {
-    // The selected row is the run's cursor; a reply for a site that is no longer there is
-    // dropped rather than written to another site.
-    const int row = m_siteList->selectedRow();
-    if (row < 0 || m_model->cell(row, code::kSiteID) != m_requestedSiteId) {
+    // The reply belongs to the requested site wherever its row is now; a reply for a site that
+    // is no longer listed is dropped rather than written to another site.
+    const int row = m_model->rowOfSite(m_requestedSiteId);
+    if (row < 0) {
         m_status.setStopReason(QStringLiteral("it is no longer in the list"));
         EnableWindow();
         return;
@@ -525,10 +642,8 @@ void Main::AlexaAPI_Failed(const QString &url, const QString &error)
 {
     // Without a page the run cannot move on; the user gets the window back and can start
     // the run again, every site already done being logged.
-    const int row = m_siteList->selectedRow();
-    const QString site = row >= 0 && m_model->cell(row, code::kSiteID) == m_requestedSiteId
-                             ? m_model->cell(row, code::kSiteURL)
-                             : url;
+    const int row = m_model->rowOfSite(m_requestedSiteId);
+    const QString site = row >= 0 ? m_model->cell(row, code::kSiteURL) : url;
     QString text =
         QStringLiteral("Couldn't get the rank of %1 from the rank service.\n\n%2").arg(site, error);
     // The rank service runs beside the program; nothing listening means it was not started.
@@ -543,7 +658,7 @@ void Main::AlexaAPI_Failed(const QString &url, const QString &error)
 bool Main::_mUpdateOneSite_Action()
 {
     const int asked = m_siteList->selectedRow();
-    if (asked < 0)
+    if (asked < 0 || !mayFetch())
         return true;
     const QString siteId = m_model->cell(asked, code::kSiteID);
     const QString question = QStringLiteral("Are you sure that you want to update ") +
@@ -603,10 +718,12 @@ void Main::pbGraph_Action()
     GraphRank();
 }
 
-bool Main::LoadLogArrays()
+bool Main::LoadLogArrays(int limit)
 {
-    const auto log =
-        db->select(code::SiteLogQuery(m_model->cell(m_siteList->selectedRow(), code::kSiteID)));
+    const QString siteId = m_model->cell(m_siteList->selectedRow(), code::kSiteID);
+    const auto log = limit > 0
+                         ? db->select(code::SiteLogTailQuery(), {code::NumericValue(siteId), limit})
+                         : db->select(code::SiteLogQuery(siteId));
     if (!log || log->isEmpty())
         return false;
     for (qsizetype i = 0; i < log->count(); ++i) {
@@ -623,9 +740,12 @@ void Main::GraphRank()
         Platform::instance().message(this, QStringLiteral("Please select a website first."));
         return;
     }
+    if (!mayReadFile())
+        return;
     DateArray.clear();
     RankArray.clear();
-    LoadLogArrays();
+    // A chart draws the last observations only: the older ones are never read.
+    LoadLogArrays(int(RankChart::kMaxPoints));
     switch (RankChart::check(RankArray)) {
     case RankChart::Verdict::NoRows:
         Platform::instance().beep();
@@ -669,7 +789,7 @@ void Main::FetchChart_Failed(const QString &, const QString &error)
 bool Main::_mViewData_Action()
 {
     const int row = m_siteList->selectedRow();
-    if (row < 0)
+    if (row < 0 || !mayReadFile())
         return true;
     const auto log = db->select(code::SiteLogQuery(m_model->cell(row, code::kSiteID)));
     if (!log || log->isEmpty()) {
@@ -689,7 +809,7 @@ bool Main::_mExport_Action()
 
 void Main::WriteFile()
 {
-    if (m_siteList->selectedRow() < 0)
+    if (m_siteList->selectedRow() < 0 || !mayReadFile())
         return;
     DateArray.clear();
     RankArray.clear();
@@ -735,6 +855,8 @@ void Main::SiteList_DoubleClick()
 
 void Main::EditSite()
 {
+    if (!mayChangeSites())
+        return;
     const int row = selectedSiteRow();
     if (row < 0)
         return;
@@ -745,7 +867,7 @@ void Main::EditSite()
 
 bool Main::_mChangeCategory_Action()
 {
-    if (m_pmCategory->count() == 0)
+    if (m_pmCategory->count() == 0 || !mayChangeSites())
         return true;
     EditCategory *dialog = SingleInstance<EditCategory>::showInFront();
     dialog->setCategoryID(selectedCategoryTag());
@@ -755,12 +877,16 @@ bool Main::_mChangeCategory_Action()
 
 bool Main::_mAddSite_Action()
 {
+    if (!mayChangeSites())
+        return true;
     SingleInstance<NewSite>::showInFront();
     return true;
 }
 
 bool Main::_mDeleteSite_Action()
 {
+    if (!mayChangeSites())
+        return true;
     const int asked = selectedSiteRow();
     if (asked < 0)
         return true;
@@ -773,28 +899,39 @@ bool Main::_mDeleteSite_Action()
                                            name + QStringLiteral("?"),
                                        false))
         return true;
-    if (code::NumericValue(siteId) < 1) {
+    const qint64 id = code::NumericValue(siteId);
+    if (id < 1) {
         Platform::instance().message(
             this, QStringLiteral("Sorry, can't delete. There is a blank Site ID."));
         return true;
     }
-    // Replies of a run may have re-sorted the list while the question was open.
-    const int row = m_model->rowOfSite(siteId);
-    if (row < 0)
-        return true;
-    if (!SiteRecords::remove(*db, {code::NumericValue(siteId)})) {
-        Platform::instance().message(
-            this, QStringLiteral("Couldn't delete %1.\n\n%2").arg(name, db->errorMessage()));
-        return true;
-    }
-    m_model->removeRow(row);
-    if (m_model->rowCount() > 0)
-        m_siteList->setSelectedRow(0);
+    // Years of history take longer to delete than a window may stand still: the row goes once
+    // the deletion has committed.
+    startWork(
+        QStringLiteral("Deleting %1").arg(name), {},
+        [id](SqlConnection &work, const DatabaseWorker::Progress &) {
+            return SiteRecords::remove(work, {id});
+        },
+        [this, siteId, name](bool ok, const QString &error) {
+            if (!ok) {
+                Platform::instance().message(
+                    this, QStringLiteral("Couldn't delete %1.\n\n%2").arg(name, error));
+                return;
+            }
+            const int row = m_model->rowOfSite(siteId);
+            if (row < 0)
+                return;
+            m_model->removeRow(row);
+            if (m_model->rowCount() > 0)
+                m_siteList->setSelectedRow(0);
+        });
     return true;
 }
 
 bool Main::_mDeleteCategory_Action()
 {
+    if (!mayChangeSites())
+        return true;
     if (m_pmCategory->currentIndex() < 0) {
         Platform::instance().message(this, QStringLiteral("Please select a category first."));
         return true;
@@ -813,28 +950,44 @@ bool Main::_mDeleteCategory_Action()
                                .arg(m_model->rowCount()),
                            false))
         return true;
-    const qint64 categoryId = code::NumericValue(selectedCategoryTag());
+    const QString categoryTag = selectedCategoryTag();
+    const qint64 categoryId = code::NumericValue(categoryTag);
     if (categoryId < 1) {
         platform.message(this,
                          QStringLiteral("Sorry, can't delete. There is a blank Category ID."));
         return true;
     }
-    QList<qint64> siteIds;
-    for (int row = m_model->rowCount() - 1; row >= 0; --row)
-        siteIds << code::NumericValue(m_model->cell(row, code::kSiteID));
-    if (!CategoryRecords::remove(*db, categoryId, siteIds)) {
-        platform.message(this,
-                         QStringLiteral("Couldn't delete %1.\n\n%2").arg(name, db->errorMessage()));
-        return true;
+    // Every site of the category in the file goes with it, those another copy of the program
+    // added included; the window shows the category until the deletion has committed.
+    startWork(
+        QStringLiteral("Deleting category %1").arg(name), QStringLiteral("sites"),
+        [categoryId](SqlConnection &work, const DatabaseWorker::Progress &progress) {
+            return CategoryRecords::remove(work, categoryId, progress);
+        },
+        [this, name, categoryTag](bool ok, const QString &error) {
+            if (!ok) {
+                Platform::instance().message(
+                    this, QStringLiteral("Couldn't delete %1.\n\n%2").arg(name, error));
+                return;
+            }
+            categoryDeleted(categoryTag);
+        });
+    return true;
+}
+
+void Main::categoryDeleted(const QString &categoryTag)
+{
+    const QString shown = selectedCategoryTag();
+    if (shown != categoryTag) {
+        SelectCategory(shown);
+        return;
     }
-    for (int row = m_model->rowCount() - 1; row >= 0; --row)
-        m_model->removeRow(row);
+    m_model->setRows({});
     LoadCategories();
     if (m_pmCategory->count() > 0)
         m_pmCategory->setCurrentIndex(0);
     else
         m_pbUpdate->setEnabled(false); // no category is left to update
-    return true;
 }
 
 void Main::pbGoToSite_Action()
@@ -856,7 +1009,7 @@ void Main::SiteList_DropObject(const QString &text)
 {
     // While a rank request is in flight the selected row is the request's cursor: it must not
     // move, so the disabled list takes no drop.
-    if (!m_siteList->isEnabled())
+    if (!m_siteList->isEnabled() || !mayChangeSites())
         return;
     Platform &platform = Platform::instance();
     if (m_pmCategory->currentIndex() < 0) {
@@ -893,6 +1046,9 @@ void Main::SiteList_DropObject(const QString &text)
 void Main::ShowNewSite(SiteRow row)
 {
     const int added = m_model->appendRow(std::move(row));
+    // A request in flight keeps its cursor; a run reaches the new last row by itself.
+    if (m_fetching)
+        return;
     m_siteList->setSelectedRow(added);
     DisableWindow();
     UpdateOne = true;

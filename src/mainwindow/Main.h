@@ -3,6 +3,7 @@
 #include "SiteRow.h"
 #include "dialogs/SiteListHost.h"
 #include "menus/MenuHandler.h"
+#include "platform/DatabaseWorker.h"
 #include "tracking/RankLog.h"
 #include "tracking/UpdateStatus.h"
 
@@ -10,6 +11,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +55,8 @@ public:
     QString selectedCategoryTag() const override;
     void DisableWindow();
     void EnableWindow();
+    // Whether work on the database file runs in the background (a deletion, the history index).
+    bool isWorking() const;
 
     void pbUpdate_Action();
     void StartUpdateProcess();
@@ -127,7 +131,29 @@ private:
     void FetchChart_Failed(const QString &url, const QString &error);
     // Says where the ranks of the run that ended came from, unless the status moved on.
     void showRankSource(const RankSource &source);
-    bool LoadLogArrays();
+    // Reads the selected site's observations, or only its last `limit` ones, oldest first.
+    bool LoadLogArrays(int limit = 0);
+    // Whether a command that changes sites or categories may start now; otherwise the status
+    // bar says why it does nothing.
+    bool mayChangeSites();
+    // Whether a command that reads the file may start now: not while background work holds
+    // the file's write lock, which makes reads wait.
+    bool mayReadFile();
+    // Whether a rank request may start now: not while one is in flight.
+    bool mayFetch();
+    // Runs `work` in the background on a connection of its own; the status bar says `title`
+    // and how far it is, and `done` runs once the work has committed or failed.
+    using WorkDone = std::function<void(bool ok, const QString &error)>;
+    void startWork(const QString &title, const QString &unit, DatabaseWorker::Work work,
+                   WorkDone done);
+    void workProgress(int done, int total);
+    void workFinished(bool ok, const QString &error);
+    // Gives the window back once the background work is over.
+    void endWork();
+    // Shows that the category with this tag is gone, once its deletion has committed.
+    void categoryDeleted(const QString &categoryTag);
+    // Adds the index the list loads need to a file made without it, behind the window.
+    void addMissingReadingIndex();
 
     AnchoredPanel *m_panel = nullptr;
     QComboBox *m_pmCategory = nullptr;
@@ -146,6 +172,11 @@ private:
     HttpClient *m_fetchChart = nullptr;
     QString m_requestedSiteId; // the site whose rank request is in flight
     int m_goneInRun = 0;       // rows of deleted sites the running update took out of the list
+    bool m_fetching = false;   // while a rank request is in flight
+    DatabaseWorker *m_worker = nullptr;
+    QString m_workTitle; // what the background work does, as the status bar says it
+    QString m_workUnit;  // what its progress counts
+    WorkDone m_workDone;
 
     std::unique_ptr<SqlConnection> db;
     bool m_connected = false;

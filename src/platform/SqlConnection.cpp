@@ -109,8 +109,9 @@ bool SqlConnection::open(const QString &mode)
             m_errorMessage = QStringLiteral("No database file.");
         return false;
     }
-    if (sqlite3 *handle = handleOf(db))
-        m_keptQueries = std::make_unique<KeptQueries>(handle);
+    m_handle = handleOf(db);
+    if (m_handle)
+        m_keptQueries = std::make_unique<KeptQueries>(m_handle);
     m_errorMessage.clear();
     return true;
 }
@@ -120,6 +121,7 @@ void SqlConnection::forgetStatements()
     m_once.reset();
     m_statements.clear();
     m_keptQueries.reset();
+    m_handle = nullptr;
 }
 
 void SqlConnection::forget(const QString &sql)
@@ -300,6 +302,22 @@ bool SqlConnection::commit()
     }
     m_inTransaction = false;
     return true;
+}
+
+void SqlConnection::stopWhen(const std::atomic<bool> *stop)
+{
+    if (!m_handle)
+        return;
+    if (!stop) {
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        return;
+    }
+    // SQLite's own interrupt is lost when it comes between two statements; a flag read every
+    // thousand steps never is.
+    sqlite3_progress_handler(
+        m_handle, 1000,
+        [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool> *>(stop));
 }
 
 void SqlConnection::rollback()

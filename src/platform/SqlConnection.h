@@ -8,11 +8,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
 class KeptQueries;
+struct sqlite3;
 class QSqlQuery;
 
 // One named connection to an SQLite file. Every window that touches the database owns one.
@@ -60,6 +62,9 @@ public:
     bool beginWrite();
     bool commit();
     void rollback();
+    // Once *stop is true, the statement that runs stops within a few thousand steps with an
+    // error, and so does every later one. Another thread may set it. Set again after a reopen.
+    void stopWhen(const std::atomic<bool> *stop);
 
     bool error() const { return !m_errorMessage.isEmpty(); }
     QString errorMessage() const { return m_errorMessage; }
@@ -93,6 +98,7 @@ private:
     // Kept queries run on SQLite's own interface: Qt's statements, run again, read their rows
     // with the columns of their first run, and copy every value twice on the way.
     std::unique_ptr<KeptQueries> m_keptQueries;
+    sqlite3 *m_handle = nullptr; // of the open connection
     // Keyed by the statement's text; a move-only value, hence not a QHash.
     std::unordered_map<QString, Statement> m_statements;
     quint64 m_uses = 0;

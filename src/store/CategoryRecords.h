@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class SqlConnection;
@@ -15,6 +15,12 @@ public:
     // Adds a category; its new ID, or nullopt when nothing was stored.
     static std::optional<qint64> insert(SqlConnection &db, const QString &name);
     static bool rename(SqlConnection &db, qint64 id, const QString &name);
-    // Deletes the given sites with their observations, then the category.
-    static bool remove(SqlConnection &db, qint64 id, const QList<qint64> &siteIds);
+    // Told how many of a deletion's sites are gone so far; returns false to stop it.
+    using Progress = std::function<bool(int done, int total)>;
+    // Deletes the category with every site the file holds in it, and their observations, in
+    // one transaction: sites that another copy of the program added are not left behind.
+    // `progress` hears after each batch of sites; when it says stop, everything is rolled back.
+    static bool remove(SqlConnection &db, qint64 id, const Progress &progress = {});
+    // Sites whose observations one statement of remove() deletes.
+    static constexpr int kSitesPerBatch = 1000;
 };

@@ -25,6 +25,11 @@ QStringList indexStatements()
     };
 }
 
+QStringList readingIndexNames()
+{
+    return {QStringLiteral("LogDateSiteID")};
+}
+
 QStringList readingIndexStatements()
 {
     return {

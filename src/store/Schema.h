@@ -12,5 +12,7 @@ QStringList indexStatements();
 // Indexes that only speed up reading: created where missing each time the database is opened,
 // so that files made before them gain them too.
 QStringList readingIndexStatements();
+// The names of those indexes.
+QStringList readingIndexNames();
 
 } // namespace store

@@ -2,6 +2,7 @@
 
 #include "Schema.h"
 #include "SeedData.h"
+#include "WriteAll.h"
 #include "platform/Code.h"
 #include "platform/Platform.h"
 #include "platform/SqlConnection.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -75,17 +77,6 @@ void cannotCreate()
     Platform::instance().quit(0);
 }
 
-// Failing to add an index costs speed, never data: the file is used as it is.
-void addReadingIndexes(SqlConnection &db)
-{
-    for (const QString &statement : store::readingIndexStatements()) {
-        if (!db.execute(statement))
-            db.rollback();
-    }
-    if (!db.commit())
-        db.rollback();
-}
-
 } // namespace
 
 TrackerDatabase::OpenResult TrackerDatabase::OpenDB()
@@ -110,7 +101,8 @@ TrackerDatabase::OpenResult TrackerDatabase::OpenDB()
             if (!empty)
                 return OpenResult::Failed;
             if (!*empty) {
-                addReadingIndexes(db);
+                // A missing reading index is added by the main window behind its list: on a
+                // large file that takes seconds.
                 code::FirstRun = false;
                 return OpenResult::Opened;
             }
@@ -153,4 +145,24 @@ bool TrackerDatabase::CreateDatabase()
         return false;
     }
     return true;
+}
+
+bool TrackerDatabase::readingIndexesMissing(SqlConnection &db)
+{
+    const auto indexes =
+        db.select(QStringLiteral("Select name From sqlite_master Where type='index'"));
+    if (!indexes)
+        return false;
+    QStringList present;
+    for (qsizetype i = 0; i < indexes->count(); ++i)
+        present << indexes->text(i, 0);
+    const QStringList names = store::readingIndexNames();
+    return !std::all_of(names.begin(), names.end(),
+                        [&](const QString &name) { return present.contains(name); });
+}
+
+bool TrackerDatabase::addReadingIndexes(SqlConnection &db)
+{
+    // Failing to add an index costs speed, never data: the file is then used as it is.
+    return store::WriteAll(db, [&] { return runAll(db, store::readingIndexStatements()); });
 }

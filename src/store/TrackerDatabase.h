@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class SqlConnection;
+
 // The tracker database file: found beside the program, created and seeded on the first launch.
 class TrackerDatabase
 {
@@ -20,4 +22,10 @@ public:
     // Creates and seeds the file named by code::fGlobalDB in one transaction; false when it
     // could not be created or set up (a message was shown and the program is then quitting).
     static bool CreateDatabase();
+    // Whether the file lacks an index that only speeds up reading: a file made before it. A
+    // schema that cannot be read says no.
+    static bool readingIndexesMissing(SqlConnection &db);
+    // Adds the missing reading indexes in one transaction; false, with the file unchanged,
+    // when it refuses them (locked, read-only, full).
+    static bool addReadingIndexes(SqlConnection &db);
 };

@@ -5,6 +5,9 @@
 #include "TestEnvironment.h"
 #include "WriteLock.h"
 #include "app/App.h"
+#include "dialogs/EditCategory.h"
+#include "dialogs/EditSite.h"
+#include "dialogs/NewSite.h"
 #include "mainwindow/DroppedLink.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteAddress.h"
@@ -17,6 +20,7 @@
 #include "platform/SqlConnection.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -44,7 +48,8 @@ private Q_SLOTS:
     void deleteSiteAnsweredNo();
     void deleteSiteWithBlankId();
     void failedDeleteKeepsTheSite();
-    void deleteWhileRequestInFlight();
+    void commandsWhileRequestInFlight_data();
+    void commandsWhileRequestInFlight();
     void deleteCategory_data();
     void deleteCategory();
     void deleteCategoryAnsweredNo_data();
@@ -52,6 +57,9 @@ private Q_SLOTS:
     void deleteCategoryWithBlankId();
     void deleteLastCategory();
     void failedCategoryDeleteKeepsEverything();
+    void deleteCategoryTakesSitesAddedElsewhere();
+    void commandsWhileDeleting_data();
+    void commandsWhileDeleting();
     void siteAddresses_data();
     void siteAddresses();
     void onlyWebAddressesOpen_data();
@@ -72,6 +80,9 @@ private:
     Main *openFixture();
     QStringList column(int column) const;
     int countOf(const QString &sql) const;
+    // Waits until the window's background deletion has committed or failed.
+    void finishWork() const;
+    QString status() const;
 
     std::unique_ptr<AppFixture> m_fixture;
     TestEnvironment *m_env = nullptr;
@@ -134,6 +145,16 @@ int TestSiteCommands::countOf(const QString &sql) const
     return int(TestEnvironment::select(sql).count());
 }
 
+void TestSiteCommands::finishWork() const
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->isWorking(), 30000);
+}
+
+QString TestSiteCommands::status() const
+{
+    return m_main->findChild<QLabel *>("stStatus")->text();
+}
+
 void TestSiteCommands::noSiteSelected_data()
 {
     QTest::addColumn<QString>("command");
@@ -169,6 +190,7 @@ void TestSiteCommands::deleteSite()
     QVERIFY(m_main->handleMenuCommand("mDeleteSite"));
     QCOMPARE(m_platform->questions, QStringList{"Are you sure that you want to delete Beta?"});
     QCOMPARE(m_platform->questionDefaults, QList<bool>{false});
+    finishWork();
     QCOMPARE(countOf("Select * from Site where ID=102"), 0);
     QCOMPARE(countOf("Select * from Log where SiteID=102"), 0);
     QCOMPARE(countOf("Select * from Log"), 4);
@@ -186,6 +208,7 @@ void TestSiteCommands::deleteSiteAskedByUrl()
     m_main->_mDeleteSite_Action();
     QCOMPARE(m_platform->questions,
              QStringList{"Are you sure that you want to delete gamma.example?"});
+    finishWork();
     QCOMPARE(countOf("Select * from Site where CategoryID=6"), 2);
 }
 
@@ -196,6 +219,7 @@ void TestSiteCommands::deleteLastRow()
     m_main->SiteList()->setSelectedRow(0);
     m_platform->answerNext(true);
     m_main->_mDeleteSite_Action();
+    finishWork();
     QCOMPARE(m_main->siteModel()->rowCount(), 0);
     QCOMPARE(m_main->SiteList()->selectedRow(), -1);
     QCOMPARE(countOf("Select * from Site"), 0);
@@ -235,6 +259,9 @@ void TestSiteCommands::failedDeleteKeepsTheSite()
         m_platform->answerNext(true);
         m_platform->expectMessageStarting("Couldn't delete Beta.\n\n");
         m_main->_mDeleteSite_Action();
+        // The row stays until the deletion has committed.
+        QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
+        finishWork();
         QCOMPARE(m_platform->messages.size(), 1);
         QVERIFY2(m_platform->messages.constFirst().contains("locked"),
                  qPrintable(m_platform->messages.constFirst()));
@@ -244,28 +271,55 @@ void TestSiteCommands::failedDeleteKeepsTheSite()
     m_main->SiteList()->setSelectedRow(0);
     m_platform->answerNext(true);
     m_main->_mDeleteSite_Action();
+    finishWork();
     QCOMPARE(column(code::kSiteID), (QStringList{"102", "103"}));
     QCOMPARE(countOf("Select * from Site where ID=102"), 1);
     QCOMPARE(countOf("Select * from Log where SiteID=102"), 2);
 }
 
-void TestSiteCommands::deleteWhileRequestInFlight()
+void TestSiteCommands::commandsWhileRequestInFlight_data()
 {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("why");
+    const QString changing =
+        QStringLiteral("Sites and categories can't be changed while a rank is being fetched.");
+    for (const char *command :
+         {"mDeleteSite", "mDeleteCategory", "mEditSite", "mAddSite", "mChangeCategory"})
+        QTest::newRow(command) << command << changing;
+    QTest::newRow("mUpdateOneSite") << "mUpdateOneSite"
+                                    << "An update is already running.";
+    QTest::newRow("Update") << "pbUpdate"
+                            << "An update is already running.";
+}
+
+void TestSiteCommands::commandsWhileRequestInFlight()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, why);
     openFixture();
     m_server->setScript([](const QByteArray &) { return std::nullopt; });
     m_main->SiteList()->setSelectedRow(1);
     m_platform->answerNext(true);
     m_main->_mUpdateOneSite_Action();
     QTRY_COMPARE(m_server->heldCount(), 1);
-    // The menus stay usable while the list is locked.
-    m_platform->answerNext(true);
-    m_main->_mDeleteSite_Action();
-    QCOMPARE(column(code::kSiteID), (QStringList{"101", "103"}));
+    // The selected row is the request's cursor: a command picks it, so none may start.
+    if (command == "pbUpdate")
+        m_main->pbUpdate_Action();
+    else
+        QVERIFY(m_main->handleMenuCommand(command));
+    QCOMPARE(status(), why);
+    QCOMPARE(m_platform->questions.size(), 1);
+    QVERIFY(!m_main->isWorking());
+    QVERIFY(!SingleInstance<EditSite>::existing());
+    QVERIFY(!SingleInstance<NewSite>::existing());
+    QVERIFY(!SingleInstance<EditCategory>::existing());
     m_server->release({200, "text/xml", RankReplies::known("beta.example", 5)});
     QTRY_VERIFY(m_main->SiteList()->isEnabled());
-    // The reply for the deleted site is dropped, not written to the row now selected.
-    QCOMPARE(column(code::kRank), (QStringList{"10", "30"}));
-    QCOMPARE(countOf("Select * from Log where LogDate='2013-03-05'"), 0);
+    QCOMPARE(status(), QStringLiteral("Updated Beta"));
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
+    QCOMPARE(countOf("Select * from Log where SiteID=102 and Rank=5"), 1);
+    QCOMPARE(countOf("Select * from Category where ID=6"), 1);
+    QCOMPARE(m_server->targets.size(), 1);
 }
 
 void TestSiteCommands::deleteCategory_data()
@@ -293,6 +347,9 @@ void TestSiteCommands::deleteCategory()
         m_platform->answerNext(true);
     QVERIFY(m_main->handleMenuCommand("mDeleteCategory"));
     QCOMPARE(m_platform->questions, questions);
+    // Nothing is shown as deleted before the deletion has committed.
+    QCOMPARE(m_main->pmCategory()->currentText(), QStringLiteral("Fixture"));
+    finishWork();
     QCOMPARE(countOf("Select * from Category where ID=6"), 0);
     QCOMPARE(countOf("Select * from Site where CategoryID=6"), 0);
     QCOMPARE(countOf("Select * from Log where SiteID>100"), 0);
@@ -347,6 +404,7 @@ void TestSiteCommands::deleteLastCategory()
     m_platform->answerNext(true);
     m_platform->answerNext(true);
     m_main->_mDeleteCategory_Action();
+    finishWork();
     QCOMPARE(m_main->pmCategory()->count(), 0);
     QCOMPARE(m_main->pmCategory()->currentIndex(), -1);
     QCOMPARE(m_main->siteModel()->rowCount(), 0);
@@ -365,6 +423,7 @@ void TestSiteCommands::failedCategoryDeleteKeepsEverything()
         m_platform->answerNext(true);
         m_platform->expectMessageStarting("Couldn't delete Fixture.\n\n");
         m_main->_mDeleteCategory_Action();
+        finishWork();
         QCOMPARE(m_platform->messages.size(), 1);
     }
     QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
@@ -373,9 +432,77 @@ void TestSiteCommands::failedCategoryDeleteKeepsEverything()
     m_main->SiteList()->setSelectedRow(0);
     m_platform->answerNext(true);
     m_main->_mDeleteSite_Action();
+    finishWork();
     QCOMPARE(countOf("Select * from Category where ID=6"), 1);
     QCOMPARE(countOf("Select * from Site where CategoryID=6"), 2);
     QCOMPARE(countOf("Select * from Log"), 4);
+}
+
+void TestSiteCommands::deleteCategoryTakesSitesAddedElsewhere()
+{
+    openFixture();
+    // Another copy of the program adds a site to the category and logs it, after this window
+    // listed the category.
+    TestEnvironment::execute({
+        "Insert into Site (ID, Name, URL, LastUpdate, CategoryID) values "
+        "(104, 'Delta', 'delta.example', '2013-03-04', 6)",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) values ('2013-03-04', 40, 0, 104)",
+    });
+    m_platform->answerNext(true);
+    m_platform->answerNext(true);
+    m_main->_mDeleteCategory_Action();
+    finishWork();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 0);
+    QCOMPARE(countOf("Select * from Log where SiteID not in (Select ID from Site)"), 0);
+    QCOMPARE(countOf("Select * from Site where CategoryID not in (Select ID from Category)"), 0);
+    QCOMPARE(countOf("Select * from Site"), 24);
+}
+
+void TestSiteCommands::commandsWhileDeleting_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"mDeleteSite", "mDeleteCategory", "mEditSite", "mAddSite",
+                                "mChangeCategory", "mUpdateOneSite", "mViewData", "mExport"})
+        QTest::newRow(command) << command;
+    QTest::newRow("Update") << "pbUpdate";
+    QTest::newRow("Graph") << "pbGraph";
+}
+
+void TestSiteCommands::commandsWhileDeleting()
+{
+    QFETCH(QString, command);
+    openFixture();
+    m_main->SiteList()->setSelectedRow(0);
+    {
+        // The deletion waits for another program's lock, and then fails.
+        WriteLock lock;
+        SqlConnection::setDefaultBusyTimeout(2000);
+        m_platform->answerNext(true);
+        m_platform->answerNext(true);
+        m_main->_mDeleteCategory_Action();
+        SqlConnection::setDefaultBusyTimeout(50);
+        QVERIFY(m_main->isWorking());
+        QVERIFY(!m_main->pmCategory()->isEnabled());
+        if (command == "pbUpdate")
+            m_main->pbUpdate_Action();
+        else if (command == "pbGraph")
+            m_main->pbGraph_Action();
+        else
+            QVERIFY(m_main->handleMenuCommand(command));
+        QCOMPARE(status(),
+                 QStringLiteral("Deleting category Fixture: please wait until it is done."));
+        QCOMPARE(m_platform->questions.size(), 2);
+        QVERIFY(m_server->targets.isEmpty());
+        QVERIFY(!SingleInstance<EditSite>::existing());
+        QVERIFY(!SingleInstance<NewSite>::existing());
+        QVERIFY(!SingleInstance<EditCategory>::existing());
+        m_platform->expectMessageStarting("Couldn't delete Fixture.\n\n");
+        finishWork();
+    }
+    QVERIFY(m_main->pmCategory()->isEnabled());
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
 }
 
 void TestSiteCommands::siteAddresses_data()

@@ -1,12 +1,17 @@
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
+#include "WriteLock.h"
 #include "platform/Code.h"
+#include "platform/RecordSet.h"
 #include "platform/SqlConnection.h"
+#include "store/CategoryRecords.h"
 #include "store/TrackerDatabase.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 class TestStore : public QObject
 {
@@ -20,7 +25,10 @@ private Q_SLOTS:
     void fileWithTablesOfItsOwnIsLeftAlone();
     void setupThatCannotCommitLeavesNothing();
     void secondLaunchOpensExisting();
-    void openingAddsTheDayIndex();
+    void dayIndexAddedToAnOlderFile_data();
+    void dayIndexAddedToAnOlderFile();
+    void categoryRemovalTakesEverySite_data();
+    void categoryRemovalTakesEverySite();
     void newCategoryGetsNextId();
     void notADatabaseIsLeftAlone();
     void folderThatCannotBeWritten();
@@ -222,28 +230,103 @@ void TestStore::secondLaunchOpensExisting()
     QCOMPARE(file.readAll(), before);
 }
 
-void TestStore::openingAddsTheDayIndex()
+void TestStore::dayIndexAddedToAnOlderFile_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("indexes");
+    QTest::newRow("writable") << "writable" << 3;
+    QTest::newRow("locked by another program") << "locked" << 2;
+    QTest::newRow("read-only") << "read-only" << 2;
+}
+
+void TestStore::dayIndexAddedToAnOlderFile()
+{
+    QFETCH(QString, file);
+    QFETCH(int, indexes);
     TestEnvironment env;
     env.createDatabase();
     // A file made before the index existed.
     TestEnvironment::execute({"DROP INDEX LogDateSiteID",
                               "Insert into Log (LogDate, Rank, MyDelta, SiteID) values "
                               "('2013-03-04', 10, 0, 1)"});
-    const QString indexes =
+    const QString names =
         QStringLiteral("Select name from sqlite_master where type='index' order by name");
-    QCOMPARE(TestEnvironment::select(indexes).count(), 2);
-
+    // Opening leaves it to the main window, which adds the index behind its list.
     QCOMPARE(TrackerDatabase::OpenDB(), TrackerDatabase::OpenResult::Opened);
-    const RecordSet after = TestEnvironment::select(indexes);
-    QCOMPARE(after.count(), 3);
-    QCOMPARE(after.text(0, "name"), QStringLiteral("LogDateSiteID"));
+    QCOMPARE(TestEnvironment::select(names).count(), 2);
+
+    std::optional<WriteLock> lock;
+    if (file == "locked")
+        lock.emplace();
+    if (file == "read-only")
+        TestEnvironment::makeReadOnly(env.databaseFile());
+    SqlConnection db;
+    db.setBusyTimeout(50);
+    db.setDatabaseFile(env.databaseFile());
+    QVERIFY(db.databaseConnect());
+    QVERIFY(TrackerDatabase::readingIndexesMissing(db));
+    QCOMPARE(TrackerDatabase::addReadingIndexes(db), indexes == 3);
+    QCOMPARE(TrackerDatabase::readingIndexesMissing(db), indexes != 3);
+    lock.reset();
+    const RecordSet after = TestEnvironment::select(names);
+    QCOMPARE(after.count(), indexes);
+    if (indexes == 3)
+        QCOMPARE(after.text(0, "name"), QStringLiteral("LogDateSiteID"));
     // The rows and the tables stay as they were.
     QCOMPARE(TestEnvironment::select("Select count(*) as n from Log").integer(0, "n"), 1);
     QCOMPARE(TestEnvironment::select("Select count(*) as n from sqlite_master where type='table'")
                  .integer(0, "n"),
              4);
     QVERIFY(m_platform->messages.isEmpty());
+}
+
+void TestStore::categoryRemovalTakesEverySite_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<QList<int>>("reports");
+    const QList<int> all{1000, 2000, 2500};
+    QTest::newRow("whole") << 0 << all;
+    QTest::newRow("stopped after the first batch") << 1 << QList<int>{1000};
+    QTest::newRow("stopped after the last batch") << 3 << all;
+}
+
+void TestStore::categoryRemovalTakesEverySite()
+{
+    QFETCH(int, stopAt);
+    QFETCH(QList<int>, reports);
+    TestEnvironment env;
+    env.createDatabase();
+    // 2,500 sites of category 6 with two days each, and a site of another category.
+    TestEnvironment::execute({
+        "Insert into Category (ID, Name) values (6, 'Big')",
+        "With n(i) As (Select 1 Union All Select i + 1 From n Where i < 2500) Insert into Site "
+        "(ID, Name, URL, CategoryID) Select 100 + i, 'S' || i, 's' || i || '.example', 6 From n",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) Select '2013-03-03', 5, 0, ID From Site",
+        "Insert into Log (LogDate, Rank, MyDelta, SiteID) Select '2013-03-04', 4, 1, ID From Site",
+    });
+    const auto count = [](const char *sql) {
+        return TestEnvironment::select(QString::fromLatin1(sql)).integer(0, 0);
+    };
+    const qint64 sitesBefore = count("Select count(*) from Site");
+    const qint64 logBefore = count("Select count(*) from Log");
+
+    SqlConnection db;
+    db.setDatabaseFile(env.databaseFile());
+    QVERIFY(db.databaseConnect());
+    QList<int> heard;
+    const bool removed = CategoryRecords::remove(db, 6, [&](int done, int total) {
+        heard << done;
+        return total == 2500 && heard.size() != stopAt;
+    });
+    QCOMPARE(removed, stopAt == 0);
+    QCOMPARE(heard, reports);
+    QCOMPARE(count("Select count(*) from Category where ID=6"), stopAt == 0 ? 0 : 1);
+    QCOMPARE(count("Select count(*) from Site"), stopAt == 0 ? sitesBefore - 2500 : sitesBefore);
+    QCOMPARE(count("Select count(*) from Log"), stopAt == 0 ? logBefore - 5000 : logBefore);
+    QCOMPARE(count("Select count(*) from Log where SiteID not in (Select ID from Site)"), 0);
+    // The connection is free for the next write: nothing of a stopped removal lands with it.
+    QVERIFY(db.execute("Update Settings Set MainTop=1") && db.commit());
+    QCOMPARE(count("Select count(*) from Site"), stopAt == 0 ? sitesBefore - 2500 : sitesBefore);
 }
 
 void TestStore::newCategoryGetsNextId()
