@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <malloc.h>
 #include <sqlite3.h>
@@ -169,6 +171,34 @@ void addFixture(const QString &file, const Fixture &fixture)
     for (const QString &statement : indexes)
         exec(db, statement.toUtf8().constData());
     sqlite3_close(db);
+}
+
+Stall measureStall(const std::function<void()> &action, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    // A turn of the loop every millisecond at least: the gap between two turns is a stall.
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticker.start();
+    QTimer::singleShot(0, action);
+    QCoreApplication::processEvents();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    const double total = clock.nsecsElapsed() / 1e6;
+    return {total, longest / 1e6};
 }
 
 QByteArray runChild(const QStringList &arguments)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace bench
@@ -39,6 +41,14 @@ QByteArray lastDay(const Fixture &fixture);
 QByteArray siteHost(int siteId);
 // Adds the fixture to the tracker database file.
 void addFixture(const QString &file, const Fixture &fixture);
+
+// The longest time the event loop went without turning while `action` ran: the action is
+// started from the loop, which then turns until `done` says the action is over.
+struct Stall {
+    double totalMs = 0;   // from the start of the action until done
+    double longestMs = 0; // the longest stall of the event loop meanwhile
+};
+Stall measureStall(const std::function<void()> &action, const std::function<bool()> &done);
 
 // Runs this benchmark again in a child process with `arguments` and returns what it printed
 // to standard output; its standard error is passed through. Aborts when the child fails.

@@ -389,15 +389,6 @@ bool Main::mayChangeSites()
     return mayReadFile();
 }
 
-bool Main::mayFetch()
-{
-    if (m_fetching) {
-        m_stStatus->setText(QStringLiteral("An update is already running."));
-        return false;
-    }
-    return mayReadFile();
-}
-
 bool Main::mayReadFile()
 {
     if (!isWorking())
@@ -540,7 +531,9 @@ void Main::Event_EnableMenuItems(MenuBar &bar)
 
 void Main::pbUpdate_Action()
 {
-    if (!mayFetch())
+    // Pressed again during a run, Update starts the run afresh; not while background work
+    // holds the file.
+    if (!mayReadFile())
         return;
     if (m_model->rowCount() == 0) {
         Platform::instance().message(this, QStringLiteral("No sites to update. Please add some."));
@@ -658,7 +651,7 @@ void Main::AlexaAPI_Failed(const QString &url, const QString &error)
 bool Main::_mUpdateOneSite_Action()
 {
     const int asked = m_siteList->selectedRow();
-    if (asked < 0 || !mayFetch())
+    if (asked < 0 || !mayReadFile())
         return true;
     const QString siteId = m_model->cell(asked, code::kSiteID);
     const QString question = QStringLiteral("Are you sure that you want to update ") +

@@ -139,8 +139,6 @@ private:
     // Whether a command that reads the file may start now: not while background work holds
     // the file's write lock, which makes reads wait.
     bool mayReadFile();
-    // Whether a rank request may start now: not while one is in flight.
-    bool mayFetch();
     // Runs `work` in the background on a connection of its own; the status bar says `title`
     // and how far it is, and `done` runs once the work has committed or failed.
     using WorkDone = std::function<void(bool ok, const QString &error)>;

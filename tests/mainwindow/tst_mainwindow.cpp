@@ -40,6 +40,8 @@ private Q_SLOTS:
     void emptyDatabase();
     void failedConnectionLeavesEmptyWindow();
     void disableAndEnable();
+    void olderFileIsIndexedBehindTheList_data();
+    void olderFileIsIndexedBehindTheList();
     void statusBarBelowTheDesign();
     void updateButtonTip();
     void f5PressesUpdate();
@@ -303,6 +305,46 @@ void TestMainWindow::disableAndEnable()
     main->EnableWindow();
     QVERIFY(main->pmCategory()->isEnabled());
     QVERIFY(main->SiteList()->isEnabled());
+}
+
+void TestMainWindow::olderFileIsIndexedBehindTheList_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("writable") << true;
+    QTest::newRow("read-only") << false;
+}
+
+void TestMainWindow::olderFileIsIndexedBehindTheList()
+{
+    QFETCH(bool, writable);
+    TestEnvironment env;
+    env.createDatabase();
+    // A file made before the reading index existed.
+    TestEnvironment::execute({"DROP INDEX LogDateSiteID"});
+    if (!writable)
+        TestEnvironment::makeReadOnly(env.databaseFile());
+    Main *main = SingleInstance<Main>::get();
+    auto *status = main->findChild<QLabel *>("stStatus");
+    // The list is there at once; the index is built behind it.
+    QVERIFY(main->siteModel()->rowCount() > 0);
+    QVERIFY(main->isWorking());
+    QVERIFY(status->text().startsWith("Indexing the history"));
+    QTRY_VERIFY_WITH_TIMEOUT(!main->isWorking(), 30000);
+    QVERIFY(main->pmCategory()->isEnabled());
+    const qsizetype indexes =
+        TestEnvironment::select("Select * from sqlite_master where name='LogDateSiteID'").count();
+    QCOMPARE(indexes, writable ? 1 : 0);
+    if (writable) {
+        QVERIFY(status->text().isEmpty());
+    } else {
+        // Said once, in the status bar; the file is used as it is.
+        QVERIFY2(status->text().startsWith("The history couldn't be indexed (") &&
+                     status->text().endsWith("): large categories will load slowly."),
+                 qPrintable(status->text()));
+        main->pmCategory()->setCurrentIndex(1);
+        QVERIFY(main->siteModel()->rowCount() > 0);
+    }
+    QVERIFY(m_platform->messages.isEmpty());
 }
 
 void TestMainWindow::statusBarBelowTheDesign()

@@ -280,22 +280,14 @@ void TestSiteCommands::failedDeleteKeepsTheSite()
 void TestSiteCommands::commandsWhileRequestInFlight_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("why");
-    const QString changing =
-        QStringLiteral("Sites and categories can't be changed while a rank is being fetched.");
     for (const char *command :
          {"mDeleteSite", "mDeleteCategory", "mEditSite", "mAddSite", "mChangeCategory"})
-        QTest::newRow(command) << command << changing;
-    QTest::newRow("mUpdateOneSite") << "mUpdateOneSite"
-                                    << "An update is already running.";
-    QTest::newRow("Update") << "pbUpdate"
-                            << "An update is already running.";
+        QTest::newRow(command) << command;
 }
 
 void TestSiteCommands::commandsWhileRequestInFlight()
 {
     QFETCH(QString, command);
-    QFETCH(QString, why);
     openFixture();
     m_server->setScript([](const QByteArray &) { return std::nullopt; });
     m_main->SiteList()->setSelectedRow(1);
@@ -303,11 +295,9 @@ void TestSiteCommands::commandsWhileRequestInFlight()
     m_main->_mUpdateOneSite_Action();
     QTRY_COMPARE(m_server->heldCount(), 1);
     // The selected row is the request's cursor: a command picks it, so none may start.
-    if (command == "pbUpdate")
-        m_main->pbUpdate_Action();
-    else
-        QVERIFY(m_main->handleMenuCommand(command));
-    QCOMPARE(status(), why);
+    QVERIFY(m_main->handleMenuCommand(command));
+    QCOMPARE(status(), QStringLiteral(
+                           "Sites and categories can't be changed while a rank is being fetched."));
     QCOMPARE(m_platform->questions.size(), 1);
     QVERIFY(!m_main->isWorking());
     QVERIFY(!SingleInstance<EditSite>::existing());
