@@ -15,11 +15,11 @@
 #include "BenchSupport.h"
 #include "ScriptedPlatform.h"
 #include "TestEnvironment.h"
-#include "app/Code.h"
 #include "mainwindow/CategorySites.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
 #include "mainwindow/SiteListView.h"
+#include "platform/Code.h"
 #include "platform/Endpoints.h"
 #include "platform/SingleInstance.h"
 
