@@ -28,7 +28,7 @@ namespace
 
 constexpr quint16 kPort = 18790;
 constexpr int kSlowClients = 600;
-constexpr int kRequests = 200;
+constexpr int kRequests = 2000;
 
 std::atomic<int> slowConnections{0};
 
@@ -126,6 +126,7 @@ int main(int argc, char *argv[])
     server.start(service,
                  {QStringLiteral("--list"), list, QStringLiteral("--port"), QString::number(kPort),
                   QStringLiteral("--workers"), QStringLiteral("2")});
+    server.waitForStarted();
     QElapsedTimer started;
     started.start();
     while (rankRequest() < 0) {
@@ -154,8 +155,12 @@ int main(int argc, char *argv[])
         Qt::BlockingQueuedConnection);
     while (slowConnections < kSlowClients)
         QThread::msleep(10);
+    // Connections the server has not taken yet wait in the kernel's queue, already connected
+    // for the client: give the server time to take them all and to start closing some.
+    QThread::sleep(3);
+    const int settled = slowConnections;
     const Latencies crowded = measure();
-    const int churn = slowConnections - kSlowClients;
+    const int churn = slowConnections - settled;
     QMetaObject::invokeMethod(
         &onCrowd, [&clients] { delete clients; }, Qt::BlockingQueuedConnection);
     crowd.quit();
