@@ -10,6 +10,15 @@
 namespace services
 {
 
+namespace
+{
+
+// A failed download is tried again this soon, or after the interval when that is shorter: a
+// machine that was offline at start gets its list once it is online, not a day later.
+constexpr std::chrono::milliseconds kRetryAfterFailure = std::chrono::hours(1);
+
+} // namespace
+
 ListRefresher::ListRefresher(const RankListFile &ranks, const QUrl &url,
                              std::chrono::milliseconds interval, const ListLimits &limits,
                              QObject *parent)
@@ -62,6 +71,7 @@ void ListRefresher::onFinished(const ListInstaller::Result &result)
     m_download = nullptr;
     m_ranks.downloads().finished(result.ok, result.error);
     if (!result.ok) {
+        m_timer.start(std::min(m_interval, kRetryAfterFailure));
         qCWarning(serviceLog).noquote()
             << QStringLiteral("list download from %1 failed: %2; keeping %3 as it is")
                    .arg(m_url.toDisplayString(), result.error, m_ranks.path());

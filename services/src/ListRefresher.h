@@ -19,7 +19,8 @@ class RankListFile;
 // Keeps the list file current from an address that publishes a new list regularly: downloads
 // it when the file is missing or older than the interval, and again every interval. A new list
 // is put in place by renaming it over the file, which RankListFile then reloads; a failed or
-// short download leaves the file as it is and is logged with the reason.
+// short download leaves the file as it is and is logged with the reason, and is tried again
+// an hour later.
 class ListRefresher : public QObject
 {
     Q_OBJECT
