@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 
 namespace services
 {
@@ -13,6 +14,7 @@ namespace
 
 constexpr int kTickLength = 4;
 constexpr int kLabelGap = 2;
+constexpr int kEdgeClearance = 1;
 constexpr qreal kLineWidth = 2;
 constexpr qreal kDotRadius = kLineWidth;
 
@@ -70,7 +72,29 @@ QRectF ChartPainter::computePlotArea() const
     const QRect inside = QRect(QPoint(0, 0), m_request.size).marginsRemoved(m_request.margins);
     // The title takes what it needs above the plot, but leaves the plot at least a pixel.
     const int title = qMin(titleHeight(), inside.height() - 1);
-    return QRectF(inside.adjusted(0, qMax(title, 0), 0, 0));
+    QRect plot = inside.adjusted(0, qMax(title, 0), 0, 0);
+    // Labels below or above the plot need their room inside the picture: a margin too narrow
+    // for them gives the plot up instead of cutting the labels at the picture's edge.
+    for (const ChartRequest::Axis &axis : m_request.axes) {
+        if (axis.labels.isEmpty() || (axis.side != 'x' && axis.side != 't'))
+            continue;
+        const int reach = kTickLength + kLabelGap + labelHeight(axis) + kEdgeClearance;
+        if (axis.side == 'x')
+            plot.setBottom(
+                qMax(plot.top(), qMin(plot.bottom(), m_request.size.height() - 1 - reach)));
+        else
+            plot.setTop(qMin(plot.bottom(), qMax(plot.top(), reach)));
+    }
+    return QRectF(plot);
+}
+
+int ChartPainter::labelHeight(const ChartRequest::Axis &axis)
+{
+    const QFontMetricsF metrics(fontOfSize(axis.labelSize));
+    qreal height = 0;
+    for (const QString &text : axis.labels)
+        height = qMax(height, metrics.tightBoundingRect(text).height());
+    return qCeil(height);
 }
 
 void ChartPainter::drawTitle(QPainter &painter) const
@@ -153,9 +177,13 @@ ChartPainter::LabelPlace ChartPainter::placeLabel(const ChartRequest::Axis &axis
         corner = QPointF(axis.side == 'y' ? edge - reach - size.width() : edge + reach,
                          y - size.height() / 2);
     }
-    // Labels near the picture's edges are moved in rather than cut off.
-    corner.setX(qBound(0.0, corner.x(), qMax(0.0, m_request.size.width() - size.width())));
-    corner.setY(qBound(0.0, corner.y(), qMax(0.0, m_request.size.height() - size.height())));
+    // Labels near the picture's edges are moved in rather than cut off, clear of the edge by
+    // the pixel that smoothing spreads a glyph's outline over.
+    const qreal clear = kEdgeClearance;
+    corner.setX(qBound(clear, corner.x(),
+                       qMax(clear, m_request.size.width() - clear - qCeil(size.width()))));
+    corner.setY(qBound(clear, corner.y(),
+                       qMax(clear, m_request.size.height() - clear - qCeil(size.height()))));
     return {tick, QRectF(corner, size)};
 }
 

@@ -35,6 +35,8 @@ private:
 
     int titleHeight() const;
     QRectF computePlotArea() const;
+    // The height of the tallest label of the axis, in whole pixels.
+    static int labelHeight(const ChartRequest::Axis &axis);
     void drawTitle(QPainter &painter) const;
     void drawAxis(QPainter &painter, const ChartRequest::Axis &axis) const;
     void drawLabels(QPainter &painter, const ChartRequest::Axis &axis) const;

@@ -92,6 +92,8 @@ private slots:
     void isolatedPointIsDrawn();
     void axisLabelsDoNotOverlap_data();
     void axisLabelsDoNotOverlap();
+    void labelsLieInsideThePicture_data();
+    void labelsLieInsideThePicture();
     void undrawableRequestGetsErrorPage_data();
     void undrawableRequestGetsErrorPage();
     void drawsProgramsLargestChart();
@@ -217,6 +219,44 @@ void TestCharts::axisLabelsDoNotOverlap()
              qPrintable(QStringLiteral("rank labels end at row %1, dates start at row %2")
                             .arg(blue.second)
                             .arg(red.first)));
+}
+
+void TestCharts::labelsLieInsideThePicture_data()
+{
+    QTest::addColumn<QString>("margins"); // chma
+    QTest::addColumn<int>("size");        // of the date labels, in pixels
+    QTest::newRow("the program's chart") << "chma=40,5,10,15" << 11;
+    QTest::newRow("large dates") << "chma=40,5,10,15" << 18;
+    QTest::newRow("no margins") << "chma=0,0,0,0" << 11;
+    QTest::newRow("no margins, large dates") << "chma=0,0,0,0" << 24;
+}
+
+void TestCharts::labelsLieInsideThePicture()
+{
+    QFETCH(QString, margins);
+    QFETCH(int, size);
+    // The dates in red, the ranks in blue; every label's ink keeps clear of the picture's edges,
+    // where a cut glyph would end.
+    const QString styles = QStringLiteral("chxs=0,FF0000,%1,0,_|1,0000FF,11,0,_").arg(size);
+    const QImage image =
+        chartOf(m_service->get(QStringLiteral("/chart?") + programQueryWith({margins, styles})));
+    QVERIFY(!image.isNull());
+    const auto onEdge = [&](auto isLabel) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isLabel(image.pixel(x, 0)) || isLabel(image.pixel(x, image.height() - 1)))
+                return true;
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            if (isLabel(image.pixel(0, y)) || isLabel(image.pixel(image.width() - 1, y)))
+                return true;
+        }
+        return false;
+    };
+    const auto red = [](QRgb c) { return qRed(c) > qBlue(c) + 20 && qRed(c) > qGreen(c) + 20; };
+    const auto blue = [](QRgb c) { return qBlue(c) > qRed(c) + 20 && qBlue(c) > qGreen(c) + 20; };
+    QVERIFY(rowsWhere(image, red).first >= 0);
+    QVERIFY2(!onEdge(red), "a date label touches the picture's edge");
+    QVERIFY2(!onEdge(blue), "a rank label touches the picture's edge");
 }
 
 void TestCharts::undrawableRequestGetsErrorPage_data()
