@@ -62,6 +62,7 @@ private Q_SLOTS:
     void unusableReplyOpensNoWindow();
     void noPageTellsWhy_data();
     void noPageTellsWhy();
+    void redirectElsewhereFails();
     void replySizeCap_data();
     void replySizeCap();
 
@@ -383,6 +384,25 @@ void TestRankChart::noPageTellsWhy()
     QTRY_COMPARE(m_platform->messages.size(), 1);
     QCOMPARE(m_platform->messages.constFirst(), prefix + error);
     QVERIFY(chartWindows().isEmpty());
+}
+
+// The chart service sends the request on to another host: nothing is asked there.
+void TestRankChart::redirectElsewhereFails()
+{
+    const QByteArray elsewhere =
+        "http://localhost:" + QByteArray::number(QUrl(m_server->base()).port()) + "/chart";
+    m_server->setScript([&](const QByteArray &) {
+        return std::optional<ScriptedHttpServer::Reply>(
+            {307, "text/html", "moved", {{"Location", elsewhere}}});
+    });
+    const QString prefix = QStringLiteral("Couldn't get the graph from the chart service.\n\n");
+    m_platform->expectMessageStarting(prefix);
+    QVERIFY(!pressGraph(HistoryFixture::kThreeDays).isEmpty());
+    QTRY_COMPARE(m_platform->messages.size(), 1);
+    QVERIFY(m_platform->messages.constFirst().startsWith(prefix));
+    QCOMPARE(m_server->targets.size(), 1);
+    QVERIFY(chartWindows().isEmpty());
+    QVERIFY(!m_main->FetchChart()->isBusy());
 }
 
 void TestRankChart::replySizeCap_data()
