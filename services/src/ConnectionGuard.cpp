@@ -65,7 +65,7 @@ void ConnectionGuard::closeOldestWaiting(const QByteArray &address)
 {
     Watched *oldest = nullptr;
     for (Watched &watched : m_connections) {
-        if (watched.shutDown || (!address.isEmpty() && watched.address != address))
+        if (watched.shutDown || watched.address != address)
             continue;
         if (watched.waitingSince != Clock::time_point::max() &&
             (!oldest || watched.waitingSince < oldest->waitingSince))

@@ -57,8 +57,7 @@ private:
     };
 
     void check();
-    // Closes the connection of address (any, when empty) that has waited longest for a
-    // request; m_mutex is held.
+    // Closes the connection of address that has waited longest for a request; m_mutex is held.
     void closeOldestWaiting(const QByteArray &address);
     void shutDown(Watched &watched);
 

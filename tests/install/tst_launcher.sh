@@ -166,23 +166,29 @@ environment_of "$program" | grep -q '^TALLYHAWK_SERVICES_ERROR=.*could not be st
         grep TALLYHAWK_SERVICES_ERROR)"
 stop_program
 
-# 5. Two launchers: the second uses the first one's service, whose launcher, when its program
-#    quits, leaves it running for as long as the other copy runs. (A second copy that hands
-#    over to the first and ends at once leaves the service running too.)
+# 5. Two launchers started together: one starts the service and the other uses it, neither
+#    reports a failure, and the service stays for as long as either copy runs. (A second copy
+#    that hands over to the first and ends at once leaves the service running too.)
 free_port
-start_launcher TALLYHAWK_SERVICES_LIST_URL=
-first_launcher=$launcher_pid
-first_program=$program
+env TALLYHAWK_SERVICES_PORT="$port" TALLYHAWK_SERVICES_LIST_URL= "$launcher" \
+    2>>"$work/launcher.log" &
+first_launcher=$!
 env TALLYHAWK_SERVICES_PORT="$port" TALLYHAWK_SERVICES_LIST_URL= "$launcher" \
     2>>"$work/launcher.log" &
 second_launcher=$!
-started+=("$second_launcher")
+started+=("$first_launcher" "$second_launcher")
+wait_for 100 program_of "$first_launcher" || fail "the first launcher did not start the program"
+first_program=$program
 second_program=""
 if wait_for 100 program_of "$second_launcher"; then
     second_program=$program
 fi
+for copy in $first_program $second_program; do
+    environment_of "$copy" | grep -q '^TALLYHAWK_SERVICES_ERROR=' &&
+        fail "a copy was told the service could not be started"
+done
 sleep 1
-answers || fail "the second launcher stopped the service"
+answers || fail "the service does not answer for two launchers"
 if [[ -n "$second_program" ]] && kill -0 "$second_program" 2>/dev/null; then
     kill "$first_program"
     sleep 2
