@@ -19,6 +19,8 @@
 namespace
 {
 const QString kDriver = QStringLiteral("QSQLITE");
+// How often a connection that can be stopped looks at its flag while it waits for a lock.
+constexpr int kBusyPollMs = 10;
 
 int &defaultBusyTimeout()
 {
@@ -308,8 +310,10 @@ void SqlConnection::stopWhen(const std::atomic<bool> *stop)
 {
     if (!m_handle)
         return;
+    m_stop = stop;
     if (!stop) {
         sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(m_handle, m_busyTimeout);
         return;
     }
     // SQLite's own interrupt is lost when it comes between two statements; a flag read every
@@ -318,6 +322,17 @@ void SqlConnection::stopWhen(const std::atomic<bool> *stop)
         m_handle, 1000,
         [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
         const_cast<std::atomic<bool> *>(stop));
+    // Waiting for another program's lock stops with the flag too, not only at the timeout.
+    sqlite3_busy_handler(
+        m_handle,
+        [](void *self, int waits) {
+            const auto *connection = static_cast<const SqlConnection *>(self);
+            if (connection->m_stop->load() || waits * kBusyPollMs >= connection->m_busyTimeout)
+                return 0;
+            sqlite3_sleep(kBusyPollMs);
+            return 1;
+        },
+        this);
 }
 
 void SqlConnection::rollback()

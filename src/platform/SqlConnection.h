@@ -62,8 +62,9 @@ public:
     bool beginWrite();
     bool commit();
     void rollback();
-    // Once *stop is true, the statement that runs stops within a few thousand steps with an
-    // error, and so does every later one. Another thread may set it. Set again after a reopen.
+    // Once *stop is true, the statement that runs, or waits for another connection's lock,
+    // stops at once with an error, and so does every later one. Another thread may set it;
+    // nullptr makes the connection wait and run as before. Set again after a reopen.
     void stopWhen(const std::atomic<bool> *stop);
 
     bool error() const { return !m_errorMessage.isEmpty(); }
@@ -98,7 +99,8 @@ private:
     // Kept queries run on SQLite's own interface: Qt's statements, run again, read their rows
     // with the columns of their first run, and copy every value twice on the way.
     std::unique_ptr<KeptQueries> m_keptQueries;
-    sqlite3 *m_handle = nullptr; // of the open connection
+    sqlite3 *m_handle = nullptr;               // of the open connection
+    const std::atomic<bool> *m_stop = nullptr; // see stopWhen()
     // Keyed by the statement's text; a move-only value, hence not a QHash.
     std::unordered_map<QString, Statement> m_statements;
     quint64 m_uses = 0;

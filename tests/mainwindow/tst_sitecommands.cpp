@@ -60,6 +60,7 @@ private Q_SLOTS:
     void deleteCategoryTakesSitesAddedElsewhere();
     void commandsWhileDeleting_data();
     void commandsWhileDeleting();
+    void quitDuringDeletionKeepsTheCategory();
     void siteAddresses_data();
     void siteAddresses();
     void onlyWebAddressesOpen_data();
@@ -493,6 +494,26 @@ void TestSiteCommands::commandsWhileDeleting()
     QVERIFY(m_main->pmCategory()->isEnabled());
     QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
     QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+}
+
+void TestSiteCommands::quitDuringDeletionKeepsTheCategory()
+{
+    openFixture();
+    {
+        // The deletion waits for another program's lock when the window closes.
+        WriteLock lock;
+        SqlConnection::setDefaultBusyTimeout(2000);
+        m_platform->answerNext(true);
+        m_platform->answerNext(true);
+        m_main->_mDeleteCategory_Action();
+        SqlConnection::setDefaultBusyTimeout(50);
+        QVERIFY(m_main->isWorking());
+        m_main->close();
+    }
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(countOf("Select * from Category where ID=6"), 1);
+    QCOMPARE(countOf("Select * from Site where CategoryID=6"), 3);
+    QCOMPARE(countOf("Select * from Log"), 6);
 }
 
 void TestSiteCommands::siteAddresses_data()

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void stoppedWorkIsRolledBack_data();
     void stoppedWorkIsRolledBack();
     void oneWorkAtATime();
+    void cancelledWhileWaitingForALock();
 
 private:
     static qint64 categories();
@@ -126,6 +127,28 @@ void TestDatabaseWorker::oneWorkAtATime()
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.size(), 1);
     QVERIFY(!worker.isRunning());
+}
+
+void TestDatabaseWorker::cancelledWhileWaitingForALock()
+{
+    // Another program holds the write lock far longer than the work would wait.
+    SqlConnection other;
+    other.setDatabaseFile(m_env->databaseFile());
+    QVERIFY(other.databaseConnect());
+    QVERIFY(other.beginWrite());
+    SqlConnection::setDefaultBusyTimeout(60000);
+    DatabaseWorker worker;
+    QSignalSpy finished(&worker, &DatabaseWorker::finished);
+    QVERIFY(worker.start(m_env->databaseFile(),
+                         [](SqlConnection &db, const DatabaseWorker::Progress &) {
+                             return db.beginWrite() && db.commit();
+                         }));
+    SqlConnection::setDefaultBusyTimeout(5000);
+    QTest::qWait(100);
+    worker.cancel();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.constFirst().at(0).toBool(), false);
+    other.rollback();
 }
 
 TALLYHAWK_TEST_MAIN(TestDatabaseWorker)
