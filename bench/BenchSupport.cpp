@@ -190,13 +190,13 @@ Stall measureStall(const std::function<void()> &action, const std::function<bool
     });
     ticker.start();
     QTimer::singleShot(0, action);
-    QCoreApplication::processEvents();
-    while (!done()) {
+    // The turn that runs the action counts: a synchronous action is one long stall.
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;
-    }
+    } while (!done());
     const double total = clock.nsecsElapsed() / 1e6;
     return {total, longest / 1e6};
 }

@@ -32,6 +32,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -118,16 +119,9 @@ void report(const char *what, const bench::Stall &program, double floor)
     std::fflush(stdout);
 }
 
-void deleteCategory(const QString &root, ScriptedPlatform *platform)
+bench::Stall deleteCategoryOnce(const QString &file, const QString &root,
+                                ScriptedPlatform *platform)
 {
-    const QString file = fixture(root, 10000, 365);
-    const QByteArray id = QByteArray::number(kCategory);
-    const double floor = floorMs(
-        copyOf(file, root, QStringLiteral("floor")),
-        {"BEGIN IMMEDIATE",
-         "Delete From Log Where SiteID In (Select ID From Site Where CategoryID=" + id + ")",
-         "Delete From Site Where CategoryID=" + id, "Delete From Category Where ID=" + id,
-         "COMMIT"});
     Main *main = openMain(copyOf(file, root, QStringLiteral("program")));
     showFixture(main);
     platform->answerNext(true);
@@ -139,7 +133,40 @@ void deleteCategory(const QString &root, ScriptedPlatform *platform)
         std::exit(1);
     }
     closeMain();
-    report("Delete Category, 10,000 x 365", stall, floor);
+    return stall;
+}
+
+double deleteCategoryFloor(const QString &file, const QString &root)
+{
+    const QByteArray id = QByteArray::number(kCategory);
+    return floorMs(
+        copyOf(file, root, QStringLiteral("floor")),
+        {"BEGIN IMMEDIATE",
+         "Delete From Log Where SiteID In (Select ID From Site Where CategoryID=" + id + ")",
+         "Delete From Site Where CategoryID=" + id, "Delete From Category Where ID=" + id,
+         "COMMIT"});
+}
+
+void deleteCategory(const QString &root, ScriptedPlatform *platform)
+{
+    const QString file = fixture(root, 10000, 365);
+    // Two rounds in the order program, floor, floor, program: neither side always comes first
+    // on a machine whose disk is still writing the last copy back.
+    QList<double> floors;
+    QList<double> totals;
+    QList<double> stalls;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            floors << deleteCategoryFloor(file, root);
+        const bench::Stall stall = deleteCategoryOnce(file, root, platform);
+        totals << stall.totalMs;
+        stalls << stall.longestMs;
+        if (round == 0)
+            floors << deleteCategoryFloor(file, root);
+    }
+    report("Delete Category, 10,000 x 365 (mean of 2)",
+           {bench::median(totals), *std::max_element(stalls.begin(), stalls.end())},
+           bench::median(floors));
 }
 
 void olderFile(const QString &root, int sites, int days)
@@ -267,7 +294,8 @@ int main(int argc, char *argv[])
     QTemporaryDir temporary;
     const QString root = args.size() > 1 ? args.at(1) : temporary.path();
     const QString only = args.size() > 2 ? args.at(2) : QString();
-    std::printf("one run each; target: no stall over 100 ms, Delete Category at most 1.2 x "
+    std::printf("one run each (Delete Category: two); target: no stall over 100 ms, Delete "
+                "Category at most 1.2 x "
                 "floor\n");
     if (only.isEmpty() || only == QLatin1String("category"))
         deleteCategory(root, platform);
