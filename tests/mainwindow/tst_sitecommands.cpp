@@ -50,6 +50,7 @@ private Q_SLOTS:
     void failedDeleteKeepsTheSite();
     void commandsWhileRequestInFlight_data();
     void commandsWhileRequestInFlight();
+    void siteAddedWhileRequestInFlight();
     void deleteCategory_data();
     void deleteCategory();
     void deleteCategoryAnsweredNo_data();
@@ -310,6 +311,28 @@ void TestSiteCommands::commandsWhileRequestInFlight()
     QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103"}));
     QCOMPARE(countOf("Select * from Log where SiteID=102 and Rank=5"), 1);
     QCOMPARE(countOf("Select * from Category where ID=6"), 1);
+    QCOMPARE(m_server->targets.size(), 1);
+}
+
+void TestSiteCommands::siteAddedWhileRequestInFlight()
+{
+    openFixture();
+    m_server->setScript([](const QByteArray &) { return std::nullopt; });
+    m_main->SiteList()->setSelectedRow(1);
+    m_platform->answerNext(true);
+    m_main->_mUpdateOneSite_Action();
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    // A site dialog opened before the request saves meanwhile: the row shows, the request in
+    // flight keeps its cursor, and no second request starts.
+    TestEnvironment::execute({"Insert into Site (ID, Name, URL, CategoryID) values "
+                              "(104, 'Delta', 'delta.example', 6)"});
+    m_main->ShowNewSite(SiteRow::fromSite("Delta", "delta.example", {}, {}, {}, 104, 0, 0));
+    QCOMPARE(m_main->SiteList()->selectedRow(), 1);
+    m_server->release({200, "text/xml", RankReplies::known("beta.example", 5)});
+    QTRY_VERIFY(m_main->SiteList()->isEnabled());
+    QCOMPARE(status(), QStringLiteral("Updated Beta"));
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103", "104"}));
+    QCOMPARE(countOf("Select * from Log where SiteID=102 and Rank=5"), 1);
     QCOMPARE(m_server->targets.size(), 1);
 }
 
