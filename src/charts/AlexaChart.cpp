@@ -1,5 +1,7 @@
 #include "AlexaChart.h"
 
+#include "menus/EscapeCloses.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -11,6 +13,7 @@ AlexaChart::AlexaChart(const QImage &picture, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(kSize);
+    closeOnEscape(this);
     // A chart has no menu bar: left open alone it would keep a program nobody can reach.
     setAttribute(Qt::WA_QuitOnClose, false);
 

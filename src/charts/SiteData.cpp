@@ -1,6 +1,7 @@
 #include "SiteData.h"
 
 #include "SiteDataModel.h"
+#include "menus/EscapeCloses.h"
 #include "menus/WindowPlacement.h"
 #include "platform/RecordSet.h"
 #include "util/ColumnWidth.h"
@@ -20,6 +21,7 @@ SiteData::SiteData(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     resize(kDesignSize);
+    closeOnEscape(this);
     // The window has no menu bar: left open alone it would keep a program nobody can reach.
     setAttribute(Qt::WA_QuitOnClose, false);
 

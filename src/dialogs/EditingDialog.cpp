@@ -1,5 +1,6 @@
 #include "EditingDialog.h"
 
+#include "menus/EscapeCloses.h"
 #include "menus/MenuBar.h"
 #include "platform/AnchoredPanel.h"
 #include "platform/Code.h"
@@ -23,6 +24,7 @@ EditingDialog::EditingDialog(const QString &title, QSize contentSize)
     setWindowTitle(title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    closeOnEscape(this); // there is no Cancel button: Escape leaves without saving
     MenuBar *bar = MenuBar::EditBar(this);
     setMenuBar(bar);
     m_panel = new AnchoredPanel(contentSize, this);

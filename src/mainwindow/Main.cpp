@@ -46,12 +46,15 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QUrl>
+
+#include <functional>
 
 namespace
 {
@@ -186,6 +189,9 @@ void Main::CreateControls()
     connect(m_siteList, &SiteListView::textDropped, this, &Main::SiteList_DropObject,
             Qt::QueuedConnection);
     connect(m_siteList, &SiteListView::listDoubleClicked, this, &Main::SiteList_DoubleClick);
+    connect(m_siteList, &SiteListView::editRequested, this, &Main::EditSite);
+    connect(m_siteList, &SiteListView::deleteRequested, this, &Main::_mDeleteSite_Action);
+    connect(m_siteList, &SiteListView::contextMenuWanted, this, &Main::showSiteMenu);
 }
 
 void Main::Event_Open()
@@ -704,6 +710,42 @@ void Main::LookForJumps()
     }
     sortByRank();
     m_siteList->setSelectedRow(0);
+}
+
+QList<QAction *> Main::siteCommands()
+{
+    // One line per command: its caption and what it runs. The menu items keep the menu bar's
+    // rules (enabled with a selected site) by running through the same actions.
+    const QList<std::pair<QString, std::function<void()>>> commands = {
+        {QStringLiteral("Change Site"), [this] { _mEditSite_Action(); }},
+        {QStringLiteral("Delete Site"), [this] { _mDeleteSite_Action(); }},
+        {QStringLiteral("Update One Site"), [this] { _mUpdateOneSite_Action(); }},
+        {QStringLiteral("Graph"), [this] { pbGraph_Action(); }},
+        {QStringLiteral("View Data"), [this] { _mViewData_Action(); }},
+        {QStringLiteral("Export"), [this] { _mExport_Action(); }},
+        {QStringLiteral("Go to Site"), [this] { pbGoToSite_Action(); }},
+    };
+    QList<QAction *> actions;
+    for (const auto &[caption, run] : commands) {
+        auto *action = new QAction(caption, this);
+        connect(action, &QAction::triggered, this, run);
+        actions << action;
+    }
+    return actions;
+}
+
+void Main::showSiteMenu(const QPoint &globalPos)
+{
+    auto *menu = new QMenu(this); // deletes itself once closed
+    menu->setObjectName(QStringLiteral("SiteMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool siteSelected = m_siteList->selectedRow() >= 0;
+    for (QAction *action : siteCommands()) {
+        action->setParent(menu);
+        action->setEnabled(siteSelected);
+        menu->addAction(action);
+    }
+    menu->popup(globalPos);
 }
 
 void Main::pbGraph_Action()

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AnchoredPanel;
+class QAction;
 class HttpClient;
 class MenuBar;
 class QComboBox;
@@ -87,6 +88,8 @@ public:
     void pbGoAlexa_Action();
     void SiteList_DropObject(const QString &text);
     void SiteList_DoubleClick();
+    // The site commands of the list's context menu, in their order.
+    QList<QAction *> siteCommands();
     // Shows a site just stored in the shown category as the new last row and asks for its rank
     // at once (a single-site update).
     void ShowNewSite(SiteRow row);
@@ -115,6 +118,7 @@ protected:
 
 private:
     void CreateControls();
+    void showSiteMenu(const QPoint &globalPos);
     void Event_Open();
     void Event_Close();
     void SiteList_Open();

@@ -3,6 +3,7 @@
 #include "SiteListDelegate.h"
 #include "SiteListModel.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
@@ -118,4 +119,44 @@ void SiteListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     Q_EMIT listDoubleClicked();
+}
+
+void SiteListView::keyPressEvent(QKeyEvent *event)
+{
+    const bool rowSelected = selectedRow() >= 0;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && rowSelected) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+            Q_EMIT editRequested();
+            return;
+        case Qt::Key_Delete:
+            Q_EMIT deleteRequested();
+            return;
+        default:
+            break;
+        }
+    }
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        Q_EMIT contextMenuWanted(keyboardMenuPosition());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void SiteListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    Q_EMIT contextMenuWanted(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition()
+                                                                            : event->globalPos());
+}
+
+QPoint SiteListView::keyboardMenuPosition() const
+{
+    const int row = selectedRow();
+    const QRect rect = row >= 0 ? visualRect(m_model->index(row, 0)) : QRect();
+    return viewport()->mapToGlobal(rect.isValid() ? rect.bottomLeft() : QPoint(0, 0));
 }

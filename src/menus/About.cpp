@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "EscapeCloses.h"
 #include "HomePage.h"
 #include "LinkLabel.h"
 #include "WindowPlacement.h"
@@ -14,6 +15,7 @@ About::About(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(428, 260);
+    closeOnEscape(this);
     // About has no menu bar: left open alone it would keep a program nobody can reach.
     setAttribute(Qt::WA_QuitOnClose, false);
 

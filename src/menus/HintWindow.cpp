@@ -3,6 +3,7 @@
 #include "WindowPlacement.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 
 HintWindow::HintWindow(const QString &title, const QString &text, QSize content, QSize labelSize)
@@ -63,4 +64,13 @@ void HintWindow::addHeight(int pixels)
     setFixedSize(width(), height() + pixels);
     m_label1->resize(m_label1->width(), m_label1->height() + pixels);
     centerOnMainScreen(this);
+}
+
+void HintWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -21,6 +21,9 @@ protected:
     // Makes the window taller by `pixels`; the label grows with it.
     void addHeight(int pixels);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape closes the hint. A tool window never becomes the application's active window, so
+    // a window shortcut would not reach it; its keys do.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *m_label1 = nullptr;
