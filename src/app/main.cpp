@@ -1,4 +1,5 @@
 #include "App.h"
+#include "platform/RunningCopy.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,7 +12,14 @@ int main(int argc, char *argv[])
     // The global menu bar keeps the program reachable with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
 #endif
-    App app(QApplication::applicationDirPath());
+    const QString folder = QApplication::applicationDirPath();
+    // A second start on the same folder brings the running copy forward and ends.
+    RunningCopy runningCopy(folder);
+    if (runningCopy.askRunningCopyToFront())
+        return 0;
+    runningCopy.listen();
+    App app(folder);
+    QObject::connect(&runningCopy, &RunningCopy::frontRequested, &app, &App::_mOpenMain_Action);
     QTimer::singleShot(0, &app, &App::Event_Open);
     const int status = QApplication::exec();
     // Windows without a menu bar, such as About, may still be open after the last main window

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running copy per user and database folder. A later start finds the running copy through
+// a local socket named after the folder, asks it to come to the front and ends; the running
+// copy listens on that socket.
+class RunningCopy : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RunningCopy(const QString &databaseFolder, QObject *parent = nullptr);
+    ~RunningCopy() override;
+
+    // True when a copy already runs for the folder: it has been asked to come to the front.
+    bool askRunningCopyToFront() const;
+    // Listens for later starts; false when the socket can't be made. Called after
+    // askRunningCopyToFront() found no copy, so a socket of that name is one a copy that
+    // crashed left behind, and is replaced.
+    bool listen();
+
+    // The socket's name: the same for the same user and folder, different otherwise.
+    static QString serverName(const QString &databaseFolder);
+
+Q_SIGNALS:
+    // A later start asked this copy to come to the front.
+    void frontRequested();
+
+private:
+    void acceptStarts();
+
+    QString m_name;
+    QLocalServer *m_server;
+};
