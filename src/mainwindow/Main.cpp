@@ -31,6 +31,7 @@
 #include "store/CategoryRecords.h"
 #include "store/SiteRecords.h"
 #include "store/TrackerDatabase.h"
+#include "tracking/HistoryFill.h"
 #include "tracking/RankLog.h"
 #include "tracking/RankReply.h"
 #include "tracking/RankRequest.h"
@@ -213,6 +214,11 @@ void Main::Event_Open()
     db = std::make_unique<SqlConnection>();
     db->setDatabaseFile(code::fGlobalDB);
     m_connected = db->databaseConnect();
+    m_historyFill = new HistoryFill(*db, this);
+    connect(m_historyFill, &HistoryFill::finished, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            m_stStatus->setText(text);
+    });
     if (!m_connected)
         Platform::instance().message(this,
                                      QStringLiteral("Can't open Tallyhawk.sqlite database file."));
@@ -561,16 +567,19 @@ void Main::StartUpdateProcess()
     sendRankRequest(0);
 }
 
+QString Main::siteNameAt(int row) const
+{
+    const QString name = m_model->cell(row, code::kSiteName);
+    return name.isEmpty() ? m_model->cell(row, code::kSiteURL) : name;
+}
+
 void Main::sendRankRequest(int row)
 {
     m_requestedSiteId = m_model->cell(row, code::kSiteID);
     m_fetching = true;
-    QString site = m_model->cell(row, code::kSiteName);
-    if (site.isEmpty())
-        site = m_model->cell(row, code::kSiteURL);
     // Rows of deleted sites left the list during the run; they still count as its sites.
-    m_stStatus->setText(
-        m_status.fetching(UpdateOne, row + m_goneInRun, m_model->rowCount() + m_goneInRun, site));
+    m_stStatus->setText(m_status.fetching(UpdateOne, row + m_goneInRun,
+                                          m_model->rowCount() + m_goneInRun, siteNameAt(row)));
     m_alexaAPI->get(code::RankRequestUrl(m_model->cell(row, code::kSiteURL)));
 }
 
@@ -618,6 +627,11 @@ void Main::rankReceived(qint32 rank)
     }
     if (UpdateOne) {
         EnableWindow();
+        // A site just added starts with the days of its past the archive knows.
+        const bool added = m_requestedSiteId == std::exchange(m_newSiteId, {});
+        if (added && saved == RankLog::Outcome::Saved)
+            m_historyFill->fill({code::NumericValue(m_requestedSiteId),
+                                 m_model->cell(row, code::kSiteURL), siteNameAt(row), true});
         return;
     }
 
@@ -720,6 +734,7 @@ QList<QAction *> Main::siteCommands()
         {QStringLiteral("Change Site"), [this] { _mEditSite_Action(); }},
         {QStringLiteral("Delete Site"), [this] { _mDeleteSite_Action(); }},
         {QStringLiteral("Update One Site"), [this] { _mUpdateOneSite_Action(); }},
+        {QStringLiteral("Fill Missing Days"), [this] { _mFillMissingDays_Action(); }},
         {QStringLiteral("Graph"), [this] { pbGraph_Action(); }},
         {QStringLiteral("View Data"), [this] { _mViewData_Action(); }},
         {QStringLiteral("Export"), [this] { _mExport_Action(); }},
@@ -1080,6 +1095,7 @@ void Main::SiteList_DropObject(const QString &text)
 
 void Main::ShowNewSite(SiteRow row)
 {
+    m_newSiteId = row.cell(code::kSiteID);
     const int added = m_model->appendRow(std::move(row));
     // A request in flight keeps its cursor; a run reaches the new last row by itself.
     if (m_fetching)
@@ -1088,6 +1104,18 @@ void Main::ShowNewSite(SiteRow row)
     DisableWindow();
     UpdateOne = true;
     sendRankRequest(added);
+}
+
+bool Main::_mFillMissingDays_Action()
+{
+    const int row = selectedSiteRow();
+    if (row < 0 || !mayReadFile())
+        return true;
+    const QString name = siteNameAt(row);
+    m_stStatus->setText(QStringLiteral("Asking for the past ranks of %1").arg(name));
+    m_historyFill->fill({code::NumericValue(m_model->cell(row, code::kSiteID)),
+                         m_model->cell(row, code::kSiteURL), name, false});
+    return true;
 }
 
 void Main::raiseWindow()

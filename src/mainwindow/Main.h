@@ -16,6 +16,7 @@
 #include <optional>
 
 class AnchoredPanel;
+class HistoryFill;
 class QAction;
 class HttpClient;
 class MenuBar;
@@ -93,6 +94,10 @@ public:
     // Shows a site just stored in the shown category as the new last row and asks for its rank
     // at once (a single-site update).
     void ShowNewSite(SiteRow row);
+    // Fills the selected site's days missing from its log with its past ranks, while the
+    // window stays usable.
+    bool _mFillMissingDays_Action();
+    HistoryFill *historyFill() const { return m_historyFill; }
 
     // SiteListHost
     void raiseWindow() override;
@@ -127,6 +132,8 @@ private:
     // The selected site's row, or -1 after telling the user to select one.
     int selectedSiteRow();
     void sendRankRequest(int row);
+    // A row's site as the status bar names it: its name, or its URL when it has none.
+    QString siteNameAt(int row) const;
     void sortByRank();
     void AlexaAPI_Failed(const QString &url, const QString &error);
     // Fills and logs the selected row with a rank that arrived, then moves the run on.
@@ -170,6 +177,8 @@ private:
     UpdateStatus m_status;
     QString m_endedText; // what the status bar was given when the last request ended
     RankSourceQuery *m_rankSource = nullptr;
+    HistoryFill *m_historyFill = nullptr;
+    QString m_newSiteId; // a site just added, whose history is filled once it has been updated
     HttpClient *m_alexaAPI = nullptr;
     HttpClient *m_fetchChart = nullptr;
     QString m_requestedSiteId; // the site whose rank request is in flight

@@ -5,6 +5,10 @@
 #include "util/DateStamp.h"
 #include "util/TextNumber.h"
 
+#include <QMap>
+
+#include <iterator>
+
 namespace
 {
 
@@ -79,6 +83,62 @@ RankLog::Outcome RankLog::SaveRank(SqlConnection &db, const QString &rankCell,
                                 {{QStringLiteral("Rank"), rank}});
     }
     return settle(db, saved) ? Outcome::Saved : Outcome::Failed;
+}
+
+RankLog::Outcome RankLog::FillDays(SqlConnection &db, qint64 siteId, const QList<Day> &days,
+                                   int *filled)
+{
+    *filled = 0;
+    const auto fail = [&db] {
+        db.rollback();
+        return Outcome::Failed;
+    };
+    // Under the write lock, so that no other writer adds a row of these days meanwhile, and
+    // the site is known to be there until the rows are in.
+    if (!db.beginWrite())
+        return fail();
+    const auto site = db.select(QStringLiteral("Select ID from Site where ID=?"), {siteId});
+    if (!site)
+        return fail();
+    if (site->isEmpty()) {
+        db.rollback();
+        return Outcome::SiteGone;
+    }
+    const auto rows = db.select(QStringLiteral("Select LogDate, Rank from Log where SiteID=? "
+                                               "Order by LogDate, ID"),
+                                {siteId});
+    if (!rows)
+        return fail();
+    // Every day's rank, logged or to be logged; of two rows of one day, the first logged wins.
+    QMap<QString, qint32> ranks;
+    for (qsizetype i = 0; i < rows->count(); ++i) {
+        const QString date = rows->text(i, 0);
+        if (!ranks.contains(date))
+            ranks.insert(date, qint32(rows->integer(i, 1)));
+    }
+    QList<Day> missing;
+    for (const Day &day : days) {
+        if (!ranks.contains(day.date)) {
+            ranks.insert(day.date, day.rank);
+            missing.append(day);
+        }
+    }
+    bool written = true;
+    for (const Day &day : missing) {
+        const auto at = ranks.constFind(day.date);
+        const qint64 before = at == ranks.constBegin() ? 0 : std::prev(at).value();
+        written = db.insertRecord(QStringLiteral("Log"),
+                                  {{QStringLiteral("LogDate"), day.date},
+                                   {QStringLiteral("Rank"), day.rank},
+                                   {QStringLiteral("MyDelta"), qint32(day.rank - before)},
+                                   {QStringLiteral("SiteID"), siteId}});
+        if (!written)
+            break;
+    }
+    if (!settle(db, written))
+        return Outcome::Failed;
+    *filled = int(missing.size());
+    return Outcome::Saved;
 }
 
 bool RankLog::SaveCategoryDate(SqlConnection &db, const QString &categoryId)

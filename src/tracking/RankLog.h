@@ -15,6 +15,11 @@ public:
         qint32 rank = 0;
         qint32 delta = 0;
     };
+    // A past day's rank, its date as the log writes it.
+    struct Day {
+        QString date;
+        qint32 rank = 0;
+    };
 
     // The rank and change logged for a site on a date; 0 and 0 when there is no such row.
     static Observation FetchLastRank(SqlConnection &db, qint32 siteId, const QString &date);
@@ -29,6 +34,11 @@ public:
     // is logged only for a site the file holds when the rank is committed.
     static Outcome SaveRank(SqlConnection &db, const QString &rankCell, const QString &deltaCell,
                             const QString &siteIdCell);
+    // Logs the days of a site's past that have no row, in one transaction, oldest first: a day
+    // that has a row keeps it. Each day's change is taken against the day logged before it, or
+    // against no rank for the first, as an update run takes it. `filled` counts the rows
+    // added; with SiteGone or Failed nothing is saved.
+    static Outcome FillDays(SqlConnection &db, qint64 siteId, const QList<Day> &days, int *filled);
     // Stamps a category with today's date: its update run has completed. False, with nothing
     // saved, when the statement failed.
     static bool SaveCategoryDate(SqlConnection &db, const QString &categoryId);

@@ -8,13 +8,27 @@
 namespace code
 {
 
-QString RankRequestUrl(const QString &siteUrl)
+namespace
+{
+
+// The site as the value of a query's last parameter.
+QString siteParameter(const QString &siteUrl)
 {
     // Whatever may stand in a query value keeps its meaning there, and is left as written.
-    const QByteArray site =
-        QUrl::toPercentEncoding(WithoutCredentials(siteUrl), QByteArrayLiteral("!$'()*,/:;=?@"));
-    return Endpoints::rankService() + QStringLiteral("/data?cli=10&url=") +
-           QString::fromLatin1(site);
+    return QString::fromLatin1(
+        QUrl::toPercentEncoding(WithoutCredentials(siteUrl), QByteArrayLiteral("!$'()*,/:;=?@")));
+}
+
+} // namespace
+
+QString RankRequestUrl(const QString &siteUrl)
+{
+    return Endpoints::rankService() + QStringLiteral("/data?cli=10&url=") + siteParameter(siteUrl);
+}
+
+QString HistoryRequestUrl(const QString &siteUrl)
+{
+    return Endpoints::rankService() + QStringLiteral("/history?url=") + siteParameter(siteUrl);
 }
 
 } // namespace code

@@ -11,4 +11,8 @@ namespace code
 // "?", "=" and ":" of a site's own query go as written.
 QString RankRequestUrl(const QString &siteUrl);
 
+// The request for a site's past ranks: the rank service, "/history?url=", then the site as
+// the rank request sends it.
+QString HistoryRequestUrl(const QString &siteUrl);
+
 } // namespace code

@@ -171,8 +171,9 @@ void TestKeyboard::contextMenu()
         captions << action->text();
         QVERIFY(action->isEnabled());
     }
-    QCOMPARE(captions, (QStringList{"Change Site", "Delete Site", "Update One Site", "Graph",
-                                    "View Data", "Export", "Go to Site"}));
+    QCOMPARE(captions,
+             (QStringList{"Change Site", "Delete Site", "Update One Site", "Fill Missing Days",
+                          "Graph", "View Data", "Export", "Go to Site"}));
     // From the keyboard the menu opens at the selected row, not at the list's corner.
     if (how != "mouse") {
         const QRect row = list->visualRect(list->model()->index(1, 0));
