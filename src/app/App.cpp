@@ -102,7 +102,10 @@ void App::Event_EnableMenuItems(MenuBar &) {}
 
 bool App::_mNewCategory_Action()
 {
-    // The application object handles it, so it works with the main window closed.
+    // The application object handles it, so it works with the main window closed. An open
+    // main window refuses it, saying why, while a deletion or a rank request runs.
+    if (Main *main = SingleInstance<Main>::existing(); main && !main->mayChangeSites())
+        return true;
     SingleInstance<NewCategory>::showInFront();
     return true;
 }

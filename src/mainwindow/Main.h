@@ -59,6 +59,9 @@ public:
     void EnableWindow();
     // Whether work on the database file runs in the background (a deletion, the history index).
     bool isWorking() const;
+    // Whether a command that changes sites or categories may start now; otherwise the status
+    // bar says why it does nothing.
+    bool mayChangeSites();
 
     void pbUpdate_Action();
     void StartUpdateProcess();
@@ -144,9 +147,6 @@ private:
     void showRankSource(const RankSource &source);
     // Reads the selected site's observations, or only its last `limit` ones, oldest first.
     bool LoadLogArrays(int limit = 0);
-    // Whether a command that changes sites or categories may start now; otherwise the status
-    // bar says why it does nothing.
-    bool mayChangeSites();
     // Whether a command that reads the file may start now: not while background work holds
     // the file's write lock, which makes reads wait.
     bool mayReadFile();

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "dialogs/EditCategory.h"
 #include "dialogs/EditSite.h"
+#include "dialogs/NewCategory.h"
 #include "dialogs/NewSite.h"
 #include "mainwindow/DroppedLink.h"
 #include "mainwindow/Main.h"
@@ -282,8 +283,8 @@ void TestSiteCommands::failedDeleteKeepsTheSite()
 void TestSiteCommands::commandsWhileRequestInFlight_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char *command :
-         {"mDeleteSite", "mDeleteCategory", "mEditSite", "mAddSite", "mChangeCategory"})
+    for (const char *command : {"mDeleteSite", "mDeleteCategory", "mEditSite", "mAddSite",
+                                "mChangeCategory", "mNewCategory"})
         QTest::newRow(command) << command;
 }
 
@@ -297,7 +298,7 @@ void TestSiteCommands::commandsWhileRequestInFlight()
     m_main->_mUpdateOneSite_Action();
     QTRY_COMPARE(m_server->heldCount(), 1);
     // The selected row is the request's cursor: a command picks it, so none may start.
-    QVERIFY(m_main->handleMenuCommand(command));
+    QVERIFY(m_fixture->app()->handleMenuCommand(command) || m_main->handleMenuCommand(command));
     QCOMPARE(status(), QStringLiteral(
                            "Sites and categories can't be changed while a rank is being fetched."));
     QCOMPARE(m_platform->questions.size(), 1);
@@ -305,6 +306,7 @@ void TestSiteCommands::commandsWhileRequestInFlight()
     QVERIFY(!SingleInstance<EditSite>::existing());
     QVERIFY(!SingleInstance<NewSite>::existing());
     QVERIFY(!SingleInstance<EditCategory>::existing());
+    QVERIFY(!SingleInstance<NewCategory>::existing());
     m_server->release({200, "text/xml", RankReplies::known("beta.example", 5)});
     QTRY_VERIFY(m_main->SiteList()->isEnabled());
     QCOMPARE(status(), QStringLiteral("Updated Beta"));
@@ -476,8 +478,9 @@ void TestSiteCommands::deleteCategoryTakesSitesAddedElsewhere()
 void TestSiteCommands::commandsWhileDeleting_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char *command : {"mDeleteSite", "mDeleteCategory", "mEditSite", "mAddSite",
-                                "mChangeCategory", "mUpdateOneSite", "mViewData", "mExport"})
+    for (const char *command :
+         {"mDeleteSite", "mDeleteCategory", "mEditSite", "mAddSite", "mChangeCategory",
+          "mNewCategory", "mUpdateOneSite", "mViewData", "mExport"})
         QTest::newRow(command) << command;
     QTest::newRow("Update") << "pbUpdate";
     QTest::newRow("Graph") << "pbGraph";
@@ -503,7 +506,8 @@ void TestSiteCommands::commandsWhileDeleting()
         else if (command == "pbGraph")
             m_main->pbGraph_Action();
         else
-            QVERIFY(m_main->handleMenuCommand(command));
+            QVERIFY(m_fixture->app()->handleMenuCommand(command) ||
+                    m_main->handleMenuCommand(command));
         QCOMPARE(status(),
                  QStringLiteral("Deleting category Fixture: please wait until it is done."));
         QCOMPARE(m_platform->questions.size(), 2);
@@ -511,6 +515,7 @@ void TestSiteCommands::commandsWhileDeleting()
         QVERIFY(!SingleInstance<EditSite>::existing());
         QVERIFY(!SingleInstance<NewSite>::existing());
         QVERIFY(!SingleInstance<EditCategory>::existing());
+        QVERIFY(!SingleInstance<NewCategory>::existing());
         m_platform->expectMessageStarting("Couldn't delete Fixture.\n\n");
         finishWork();
     }
