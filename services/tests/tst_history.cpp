@@ -67,6 +67,7 @@ private slots:
     void sameDayAnsweredFromMemory();
     void tooLongAWaitIsBusy();
     void tooManyWaitingIsBusy();
+    void stoppingWhileClientsWait();
 };
 
 void TestHistory::domainAsked_data()
@@ -278,6 +279,26 @@ void TestHistory::tooManyWaitingIsBusy()
     archive.lookup("site3.example", this,
                    [&](const services::ServiceReply &reply) { statuses << reply.status; });
     QCOMPARE(statuses.size(), 2);
+}
+
+void TestHistory::stoppingWhileClientsWait()
+{
+    QTcpServer silent; // takes the query and never answers it
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    auto service = std::make_unique<ServiceHarness>(kList);
+    QVERIFY(service->ok());
+    service->setArchive(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
+    QNetworkAccessManager client;
+    std::unique_ptr<QNetworkReply> reply(
+        client.get(QNetworkRequest(QUrl(service->base() + "/history?url=example.com"))));
+    QTRY_VERIFY(silent.hasPendingConnections()); // the client waits on the archive
+    // The service stops at once, its waiting client answered or let go, nothing left behind.
+    service.reset();
+    if (!reply->isFinished())
+        QVERIFY(QSignalSpy(reply.get(), &QNetworkReply::finished).wait(10000));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QVERIFY2(status == 503 || reply->error() != QNetworkReply::NoError,
+             qPrintable(QString::number(status)));
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

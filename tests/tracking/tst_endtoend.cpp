@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 // Tallyhawk's first launch and first Update, answered by the local rank service from the
@@ -45,6 +48,12 @@ void TestEndToEnd::firstUpdateOfTheSeedSites()
         main->pmCategory()->setCurrentIndex(main->pmCategory()->findText("SEO"));
         QTest::mouseClick(main->pbUpdate(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(main->SiteList()->isEnabled(), 15000);
+        // The status bar says where the ranks came from: the service's list file, its day and size.
+        const QDate listDay = QFileInfo(service.listPath()).lastModified().toUTC().date();
+        QTRY_COMPARE(main->statusBar()->findChild<QLabel *>("stStatus")->text(),
+                     QStringLiteral("Updated 5 sites. Ranks from the list of %1, %2 sites")
+                         .arg(listDay.toString("d MMM yyyy"))
+                         .arg(service.ranks().table()->size()));
 
         const SiteListModel *model = main->siteModel();
         QCOMPARE(model->rowCount(), 5);
