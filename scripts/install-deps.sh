@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite libgl-dev
     qt6-httpserver-dev qt6-websockets-dev
     libsqlite3-dev sqlite3
-    libpsl-dev publicsuffix libarchive-dev libmicrohttpd-dev
+    libpsl-dev publicsuffix libarchive-dev libmicrohttpd-dev zlib1g-dev
     fonts-dejavu-core
     libqt6svg6
 )

@@ -64,7 +64,7 @@ void TestDatabaseWorker::committedWorkReportsProgress()
                    report(1, 2) && report(2, 2) && db.commit();
         }));
     QVERIFY(worker.isRunning());
-    QVERIFY(finished.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
     QVERIFY(!worker.isRunning());
     QCOMPARE(finished.constFirst().at(0).toBool(), true);
     QVERIFY(workThread != mainThread);
@@ -103,7 +103,8 @@ void TestDatabaseWorker::stoppedWorkIsRolledBack()
     else if (how == "abandon")
         worker.reset();
     if (worker) {
-        QVERIFY(finished.wait(30000));
+        // Work that fails at once may have finished while the progress was awaited.
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
         QCOMPARE(finished.constFirst().at(0).toBool(), false);
         if (how == "fail")
             QVERIFY(finished.constFirst().at(1).toString().contains("Nowhere"));
