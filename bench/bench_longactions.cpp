@@ -1,15 +1,16 @@
 // The actions that work through a large history, each beside its floor (the same work through
 // the SQLite C API in the same run) and with the longest stall of the window's event loop
 // while it runs:
-//   Delete Category          10,000 sites x 365 days; floor: the set-based statements in one
-//                            transaction
+//   Delete Category          10,000 sites x 365 days, and 50,000 x 365; floor: the set-based
+//                            statements in one transaction
 //   opening an older file    50,000 x 365 made without the reading index; floor: CREATE INDEX
 //   the list without index   10,000 x 365 in a file that refuses the index; floor: the list's
 //                            query on that file
 //   Delete Site              a site with 3,650 days in 10,000 x 3,650; floor: its two statements
 //   the chart request        a site with 3,650 days; floor: reading the 100 rows it draws
 //
-//   bench_longactions [FOLDER]   builds the fixtures in FOLDER (a temporary folder by default;
+//   bench_longactions [FOLDER [category|category-large|list|open|site]]
+//                                builds the fixtures in FOLDER (a temporary folder by default;
 //                                a fixture already there is used as it is)
 
 #include "BenchSupport.h"
@@ -147,24 +148,30 @@ double deleteCategoryFloor(const QString &file, const QString &root)
          "COMMIT"});
 }
 
-void deleteCategory(const QString &root, ScriptedPlatform *platform)
+void deleteCategory(const QString &root, ScriptedPlatform *platform, int sites, int days,
+                    int rounds)
 {
-    const QString file = fixture(root, 10000, 365);
-    // Two rounds in the order program, floor, floor, program: neither side always comes first
-    // on a machine whose disk is still writing the last copy back.
+    const QString file = fixture(root, sites, days);
+    // Rounds in the order program, floor, floor, program: neither side always comes first on a
+    // machine whose disk is still writing the last copy back.
     QList<double> floors;
     QList<double> totals;
     QList<double> stalls;
-    for (int round = 0; round < 2; ++round) {
-        if (round == 1)
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 1)
             floors << deleteCategoryFloor(file, root);
         const bench::Stall stall = deleteCategoryOnce(file, root, platform);
         totals << stall.totalMs;
         stalls << stall.longestMs;
-        if (round == 0)
+        if (round % 2 == 0)
             floors << deleteCategoryFloor(file, root);
     }
-    report("Delete Category, 10,000 x 365 (mean of 2)",
+    const QByteArray what = QStringLiteral("Delete Category, %1 x %2 (median of %3)")
+                                .arg(sites)
+                                .arg(days)
+                                .arg(rounds)
+                                .toUtf8();
+    report(what.constData(),
            {bench::median(totals), *std::max_element(stalls.begin(), stalls.end())},
            bench::median(floors));
 }
@@ -234,11 +241,21 @@ void listWithoutIndex(const QString &root, int sites, int days, ScriptedPlatform
 void siteWithLongHistory(const QString &root, ScriptedPlatform *platform)
 {
     const QString file = fixture(root, 10000, 3650);
-    // Two neighbouring sites with the same history: one for the floor, one for the program.
-    const int floorSite = bench::Fixture::kFirstSite + 5000;
-    const QByteArray floorId = QByteArray::number(floorSite);
-    // The chart's floor: the 100 rows it draws, read through the C API.
+    // Two neighbouring sites with the same history, which no earlier run deleted: one for the
+    // floor, one for the program.
     sqlite3 *db = bench::open(file);
+    sqlite3_stmt *next = nullptr;
+    sqlite3_prepare_v2(db, "Select ID from Site where ID >= ? Order by ID Limit 1", -1, &next,
+                       nullptr);
+    sqlite3_bind_int(next, 1, bench::Fixture::kFirstSite + 5000);
+    const int floorSite = sqlite3_step(next) == SQLITE_ROW ? sqlite3_column_int(next, 0) : 0;
+    sqlite3_finalize(next);
+    const QByteArray floorId = QByteArray::number(floorSite);
+    // Both sites' rows are read once first, so that neither side finds a cold cache.
+    const QByteArray programId = QByteArray::number(floorSite + 1);
+    bench::exec(db, ("Select count(*) from Log where SiteID in (" + floorId + "," + programId + ")")
+                        .constData());
+    // The chart's floor: the 100 rows it draws, read through the C API.
     QElapsedTimer timer;
     timer.start();
     sqlite3_stmt *statement = nullptr;
@@ -260,18 +277,26 @@ void siteWithLongHistory(const QString &root, ScriptedPlatform *platform)
 
     Main *main = openMain(file);
     showFixture(main);
-    const QString programSite = QString::number(floorSite + 1);
+    const QString programSite = QString::fromLatin1(programId);
     main->SiteList()->setSelectedRow(main->siteModel()->rowOfSite(programSite));
     // The request goes to a port that refuses it; its failure is told after the measurement.
+    // The first press also sets up the window's network access, once per session: the second
+    // is the figure.
     Endpoints::setChartService(QStringLiteral("http://127.0.0.1:9"));
-    platform->expectMessageStarting(QStringLiteral("Couldn't get the graph"));
-    bool drawn = false;
-    const bench::Stall chart = bench::measureStall(
-        [&] {
-            main->GraphRank();
-            drawn = true;
-        },
-        [&] { return drawn; });
+    bench::Stall firstChart;
+    bench::Stall chart;
+    for (bench::Stall *press : {&firstChart, &chart}) {
+        platform->expectMessageStarting(QStringLiteral("Couldn't get the graph"));
+        bool drawn = false;
+        *press = bench::measureStall(
+            [&] {
+                main->GraphRank();
+                drawn = true;
+            },
+            [&] { return drawn; });
+        while (platform->messages.size() < (press == &chart ? 2 : 1))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     platform->answerNext(true);
     const bench::Stall deletion = bench::measureStall([main] { main->_mDeleteSite_Action(); },
                                                       [main] { return !main->isWorking(); });
@@ -282,6 +307,7 @@ void siteWithLongHistory(const QString &root, ScriptedPlatform *platform)
     closeMain();
     report("Delete Site with 3,650 days, 10,000 x 3,650", deletion, deleteFloor);
     report("the chart request, 3,650 days", chart, chartFloor);
+    std::printf("%-48s %9.1f ms at the session's first press\n", "", firstChart.totalMs);
 }
 } // namespace
 
@@ -294,11 +320,14 @@ int main(int argc, char *argv[])
     QTemporaryDir temporary;
     const QString root = args.size() > 1 ? args.at(1) : temporary.path();
     const QString only = args.size() > 2 ? args.at(2) : QString();
-    std::printf("one run each (Delete Category: two); target: no stall over 100 ms, Delete "
-                "Category at most 1.2 x "
-                "floor\n");
+    std::printf(
+        "one run each (Delete Category at 10,000 x 365: two); target: no stall over 100 ms, Delete "
+        "Category at most 1.2 x "
+        "floor\n");
     if (only.isEmpty() || only == QLatin1String("category"))
-        deleteCategory(root, platform);
+        deleteCategory(root, platform, 10000, 365, 2);
+    if (only.isEmpty() || only == QLatin1String("category-large"))
+        deleteCategory(root, platform, 50000, 365, 1);
     if (only.isEmpty() || only == QLatin1String("list"))
         listWithoutIndex(root, 10000, 365, platform);
     if (only.isEmpty() || only == QLatin1String("open"))
