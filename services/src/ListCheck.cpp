@@ -1,7 +1,6 @@
 #include "ListCheck.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <string_view>
 
