@@ -215,6 +215,7 @@ void Main::Event_Open()
     db->setDatabaseFile(code::fGlobalDB);
     m_connected = db->databaseConnect();
     m_historyFill = new HistoryFill(*db, this);
+    m_historyFill->setWriteGate([this] { return !isWorking(); });
     connect(m_historyFill, &HistoryFill::finished, this, [this](const QString &text) {
         if (!text.isEmpty())
             m_stStatus->setText(text);

@@ -1,16 +1,20 @@
 #include "HistoryFill.h"
 
-#include "RankLog.h"
 #include "RankRequest.h"
 #include "SiteHistory.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/SqlConnection.h"
 
+#include <utility>
+
 HistoryFill::HistoryFill(SqlConnection &db, QObject *parent)
     : QObject(parent), m_db(db), m_client(new HttpClient(this))
 {
     m_client->setObjectName(QStringLiteral("HistoryService"));
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &HistoryFill::write);
     m_client->setTimeout(kTimeoutMs);
     m_client->setMaxPageSize(SiteHistory::kMaxAnswerSize);
     connect(m_client, &HttpClient::pageReceived, this,
@@ -66,8 +70,18 @@ void HistoryFill::received(int status, const QByteArray &answer)
     }
     if (reading.days.isEmpty())
         return end(noHistory(QStringLiteral("the archive has no past ranks for it")));
+    m_days = reading.days;
+    write();
+}
+
+void HistoryFill::write()
+{
+    if (m_mayWrite && !m_mayWrite()) {
+        m_retry.start();
+        return;
+    }
     int filled = 0;
-    switch (RankLog::FillDays(m_db, m_current->id, reading.days, &filled)) {
+    switch (RankLog::FillDays(m_db, m_current->id, std::exchange(m_days, {}), &filled)) {
     case RankLog::Outcome::SiteGone:
         return end(noHistory(QStringLiteral("it has been deleted")));
     case RankLog::Outcome::Failed:

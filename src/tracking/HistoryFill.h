@@ -1,9 +1,13 @@
 #pragma once
 
+#include "RankLog.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class HttpClient;
@@ -20,6 +24,8 @@ public:
     // The service paces its questions to the archive and turns away what would wait longer;
     // this is well past the longest it takes to answer.
     static constexpr int kTimeoutMs = 45000;
+    // How often days that arrived while the file was busy try again.
+    static constexpr int kRetryMs = 250;
 
     struct Site {
         qint64 id = 0;
@@ -33,6 +39,10 @@ public:
     // The log is written through db, which must outlive this object.
     explicit HistoryFill(SqlConnection &db, QObject *parent = nullptr);
 
+    // While the gate says no (the database file is busy with work of its own), days that have
+    // arrived wait rather than the window waiting for the file's lock.
+    void setWriteGate(std::function<bool()> mayWrite) { m_mayWrite = std::move(mayWrite); }
+
     // Fills the site's missing days once those before it are done; a site already waiting is
     // not asked for twice.
     void fill(const Site &site);
@@ -45,6 +55,8 @@ Q_SIGNALS:
 private:
     void next();
     void received(int status, const QByteArray &answer);
+    // Logs the days that arrived for the current site, once the gate allows.
+    void write();
     void end(const QString &text);
     QString noHistory(const QString &why) const;
 
@@ -52,4 +64,7 @@ private:
     HttpClient *m_client;
     QList<Site> m_waiting;
     std::optional<Site> m_current;
+    QList<RankLog::Day> m_days; // arrived for the current site, not yet written
+    std::function<bool()> m_mayWrite;
+    QTimer m_retry;
 };

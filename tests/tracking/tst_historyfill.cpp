@@ -10,8 +10,10 @@
 #include "mainwindow/SiteListView.h"
 #include "platform/Code.h"
 #include "platform/Endpoints.h"
+#include "platform/HttpClient.h"
 #include "platform/RecordSet.h"
 #include "platform/SingleInstance.h"
+#include "platform/SqlConnection.h"
 #include "tracking/HistoryFill.h"
 
 #include <QAction>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void hostileAnswers_data();
     void hostileAnswers();
     void pacedAndKeptForTheDay();
+    void daysWaitWhileTheFileIsBusy();
 
 private:
     void startService(const QString &archiveBase);
@@ -316,6 +319,37 @@ void TestHistoryFill::pacedAndKeptForTheDay()
         kWait);
     QCOMPARE(m_archive->queries().size(), 2);
     QCOMPARE(logOf(id).size(), 31);
+}
+
+void TestHistoryFill::daysWaitWhileTheFileIsBusy()
+{
+    ScriptedHttpServer *server = m_fixture->server();
+    server->setSideScript([](const QByteArray &) {
+        return ScriptedHttpServer::Reply{200, "application/json",
+                                         R"({"ranks":[{"date":"2013-03-01","rank":5}]})"};
+    });
+    Endpoints::setRankService(server->base());
+    SqlConnection db;
+    db.setDatabaseFile(code::fGlobalDB);
+    QVERIFY(db.databaseConnect());
+    HistoryFill fill(db);
+    bool fileBusy = true;
+    fill.setWriteGate([&fileBusy] { return !fileBusy; });
+    QStringList said;
+    connect(&fill, &HistoryFill::finished, this, [&said](const QString &text) { said << text; });
+    const QStringList before = logOf(101);
+    fill.fill({101, "https://www.example.org/", "Org", false});
+    // The answer has come, and waits for the file.
+    QTRY_COMPARE(server->sideTargets.size(), 1);
+    HttpClient *client = fill.findChild<HttpClient *>();
+    QTRY_VERIFY(!client->isBusy());
+    QVERIFY(fill.isBusy());
+    QCOMPARE(logOf(101), before);
+    QVERIFY(said.isEmpty());
+    fileBusy = false;
+    QTRY_COMPARE(said, QStringList{"Filled 1 day of history for Org"});
+    QCOMPARE(logOf(101).size(), before.size() + 1);
+    QVERIFY(!fill.isBusy());
 }
 
 TALLYHAWK_TEST_MAIN(TestHistoryFill)
