@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,7 +30,10 @@ EditingDialog::EditingDialog(const QString &title, QSize contentSize)
     setMenuBar(bar);
     m_panel = new AnchoredPanel(contentSize, this);
     setCentralWidget(m_panel);
-    resize(contentSize.width(), contentSize.height() + bar->sizeHint().height());
+    // The window holds the design, grown for a large font, and no more: resizing would only
+    // add empty space to controls anchored to the top left. A window of fixed size also gets
+    // no maximise button from any window manager.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     db = std::make_unique<SqlConnection>();
     db->setDatabaseFile(code::fGlobalDB);

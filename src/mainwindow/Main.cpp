@@ -149,6 +149,11 @@ void Main::CreateControls()
                    Qt::AlignLeft | Qt::AlignRight | Qt::AlignTop | Qt::AlignBottom);
     SiteList_Open();
 
+    // The design's sizes are minimums: a large font grows the window with its controls.
+    setMinimumSize(m_panel->scaled(kMinimumSize));
+    resize(m_panel->scaled(kDesignSize) +
+           QSize(0, m_menuBar->sizeHint().height() + statusBar()->sizeHint().height()));
+
     setTabOrder(m_pmCategory, m_pbUpdate);
     setTabOrder(m_pbUpdate, m_pbGraph);
     setTabOrder(m_pbGraph, m_pbGoAlexa);

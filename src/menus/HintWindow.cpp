@@ -13,11 +13,13 @@ HintWindow::HintWindow(const QString &title, const QString &text, QSize content,
     setWindowTitle(title);
     // A hint left open never keeps the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(content);
     m_label1 = new QLabel(text, this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(QRect(QPoint(20, 14), labelSize));
     m_label1->setWordWrap(true);
+    // The design's height is a minimum: a large font needs more lines, and the hint grows.
+    const int extra = qMax(0, m_label1->heightForWidth(labelSize.width()) - labelSize.height());
+    setFixedSize(content.width(), content.height() + extra);
+    m_label1->setGeometry(QRect(QPoint(20, 14), labelSize + QSize(0, extra)));
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     centerOnMainScreen(this);
 }
