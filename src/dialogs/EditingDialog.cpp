@@ -1,7 +1,9 @@
 #include "EditingDialog.h"
 
+#include "SiteListHost.h"
 #include "menus/EscapeCloses.h"
 #include "menus/MenuBar.h"
+#include "menus/WindowPlacement.h"
 #include "platform/AnchoredPanel.h"
 #include "platform/Code.h"
 #include "platform/Platform.h"
@@ -12,6 +14,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <limits>
 
@@ -82,6 +85,17 @@ void EditingDialog::addSaveButton(const QRect &rect)
     m_pbSave->setDefault(true);
     m_pbSave->setEnabled(false);
     connect(m_pbSave, &QPushButton::clicked, this, [this] { pbSave_Action(); });
+}
+
+void EditingDialog::showEvent(QShowEvent *event)
+{
+    // The dialog opens wholly on the screen that holds the main window, beside it.
+    if (!event->spontaneous() && !m_placed) {
+        m_placed = true;
+        if (const SiteListHost *main = SiteListHost::existing())
+            placeOnScreenOf(this, main->windowFrame());
+    }
+    QMainWindow::showEvent(event);
 }
 
 void EditingDialog::keyPressEvent(QKeyEvent *event)

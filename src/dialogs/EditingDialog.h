@@ -35,10 +35,12 @@ protected:
     virtual void pbSave_Action() = 0;
 
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     std::unique_ptr<SqlConnection> db;
 
 private:
     AnchoredPanel *m_panel = nullptr;
     QPushButton *m_pbSave = nullptr;
+    bool m_placed = false;
 };

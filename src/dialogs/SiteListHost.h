@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -23,6 +24,8 @@ public:
     virtual QString selectedCategoryTag() const = 0;
     // Puts the window above the program's other windows.
     virtual void raiseWindow() = 0;
+    // The window's frame on the screens, which the dialogs open beside.
+    virtual QRect windowFrame() const = 0;
     // Reloads the categories and selects the one with this ID, which lists its sites.
     virtual void SelectCategory(const QString &categoryId) = 0;
     // A site just stored in the shown category: shown as the new last row and ranked at once.

@@ -104,6 +104,7 @@ public:
 
     // SiteListHost
     void raiseWindow() override;
+    QRect windowFrame() const override { return frameGeometry(); }
     void showAddedSite(const QString &name, const QString &url, const QString &notes,
                        const QString &halo, qint64 siteId) override;
     void showChangedSite(const QString &siteId, const QString &name, const QString &url,
