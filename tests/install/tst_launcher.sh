@@ -2,7 +2,8 @@
 # The installed launcher and the list it keeps: the program starts at once however the list
 # publisher behaves, the service answers from the demo list until a download has succeeded and
 # from the downloaded list afterwards without a restart, /status says which and why, an empty
-# TALLYHAWK_SERVICES_LIST_URL downloads nothing, a service that can't be started is reported to
+# TALLYHAWK_SERVICES_LIST_URL downloads nothing, TALLYHAWK_SERVICES_HISTORY_URL names the archive
+# of past ranks (empty: none), a service that can't be started is reported to
 # the program in TALLYHAWK_SERVICES_ERROR, and a service is never stopped while a copy of the
 # program uses it. The publisher on 127.0.0.1 stands in for the list's default address.
 #
@@ -155,6 +156,42 @@ start_launcher TALLYHAWK_SERVICES_LIST_URL=
 status_has '"download":"off"' || fail "downloads are not off: $(get /status)"
 status_has '"list":"demo"' || fail "the demo list does not answer"
 [[ ! -e "$list_file" ]] || fail "a list was downloaded"
+stop_program
+
+# 3b. Past ranks: the service asks the archive TALLYHAWK_SERVICES_HISTORY_URL names (a closed
+#     port here), none when it is empty, and the Tranco archive when it is unset (only looked
+#     at here, never asked).
+service_of() {
+    local stat pid comm ppid
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
+        if [[ "$ppid" == "$1" && "$comm" == "(tallyhawk-servi)" ]]; then
+            service=$pid
+            return 0
+        fi
+    done
+    return 1
+}
+service_command() { tr '\0' ' ' <"/proc/$service/cmdline"; }
+free_port
+start_launcher TALLYHAWK_SERVICES_LIST_URL= TALLYHAWK_SERVICES_HISTORY_URL=http://127.0.0.1:9
+wait_for 100 answers || fail "no service for the history check"
+get '/history?url=example.com' | grep -qF '"error":"unreachable"' ||
+    fail "the service did not ask the archive named: $(get '/history?url=example.com')"
+stop_program
+free_port
+start_launcher TALLYHAWK_SERVICES_LIST_URL=
+wait_for 100 answers || fail "no service for the history check"
+get '/history?url=example.com' | grep -qF '"error":"off"' ||
+    fail "an empty history address does not turn history off: $(get '/history?url=example.com')"
+stop_program
+free_port
+unset TALLYHAWK_SERVICES_HISTORY_URL
+start_launcher TALLYHAWK_SERVICES_LIST_URL=
+export TALLYHAWK_SERVICES_HISTORY_URL=
+wait_for 100 service_of "$launcher_pid" || fail "the launcher started no service"
+service_command | grep -qF -- '--history-url https://tranco-list.eu ' ||
+    fail "the service does not ask the Tranco archive by default: $(service_command)"
 stop_program
 
 # 4. A service that can't be started (another server holds the port) is reported to the program.
