@@ -17,6 +17,10 @@ work=$(mktemp -d)
 started=()
 cleanup() {
     local pid
+    # The programs first: a launcher keeps its service while its program runs.
+    for pid in "${started[@]}"; do
+        program_of "$pid" && kill "$program" 2>/dev/null || true
+    done
     for pid in "${started[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -104,7 +108,8 @@ program_of() {
 }
 
 # Starts the launcher with extra environment; sets launcher and program, and fails unless the
-# program runs within 3 seconds.
+# program runs within 5 seconds (on a loaded machine under the sanitizers too; what shows that it
+# waits for no download is the first case, which finds that download still under way).
 start_launcher() {
     local start
     start=$(now_ms)
@@ -113,13 +118,22 @@ start_launcher() {
     started+=("$launcher_pid")
     wait_for 100 program_of "$launcher_pid" || fail "the launcher did not start the program"
     local took=$(($(now_ms) - start))
-    ((took < 3000)) || fail "the program started $took ms after the launcher"
+    ((took < 5000)) || fail "the program started $took ms after the launcher"
 }
 stop_program() {
     kill "$program"
     wait "$launcher_pid" 2>/dev/null || true
 }
 environment_of() { tr '\0' '\n' <"/proc/$1/environ"; }
+# Every program a launcher runs, one pid a line.
+programs_of() {
+    local stat pid comm ppid
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
+        [[ "$ppid" == "$1" && "$comm" == "(tallyhawk)" ]] && echo "$pid"
+    done
+    return 0
+}
 
 printf '1,example.com\n2,newcomer.example\n3,another.example\n' >"$work/new.csv"
 
@@ -214,28 +228,31 @@ env TALLYHAWK_SERVICES_PORT="$port" TALLYHAWK_SERVICES_LIST_URL= "$launcher" \
     2>>"$work/launcher.log" &
 second_launcher=$!
 started+=("$first_launcher" "$second_launcher")
-wait_for 100 program_of "$first_launcher" || fail "the first launcher did not start the program"
-first_program=$program
-second_program=""
-if wait_for 100 program_of "$second_launcher"; then
-    second_program=$program
-fi
-for copy in $first_program $second_program; do
+wait_for 100 program_of "$first_launcher" || wait_for 100 program_of "$second_launcher" ||
+    fail "neither launcher started the program"
+for copy in $(programs_of "$first_launcher") $(programs_of "$second_launcher"); do
     environment_of "$copy" | grep -q '^TALLYHAWK_SERVICES_ERROR=' &&
         fail "a copy was told the service could not be started"
 done
 sleep 1
 answers || fail "the service does not answer for two launchers"
-if [[ -n "$second_program" ]] && kill -0 "$second_program" 2>/dev/null; then
-    kill "$first_program"
-    sleep 2
-    answers || fail "the service was stopped while the second copy used it"
-    kill "$second_program"
-else
-    kill "$first_program"
-fi
-wait "$first_launcher" 2>/dev/null || true
-wait "$second_launcher" 2>/dev/null || true
+# Quit the copies one at a time, whichever launcher started them and however late: while a
+# copy still runs after one has quit, the service answers.
+launchers_running() { kill -0 "$first_launcher" 2>/dev/null || kill -0 "$second_launcher" 2>/dev/null; }
+copy_running() { program_of "$first_launcher" || program_of "$second_launcher"; }
+for _ in $(seq 1 600); do
+    launchers_running || break
+    if copy_running; then
+        kill "$program" 2>/dev/null || true
+        sleep 1
+        if copy_running && ! answers && copy_running; then
+            fail "the service was stopped while a copy used it"
+        fi
+    else
+        sleep 0.1
+    fi
+done
+launchers_running && fail "the launchers did not end once their programs quit"
 wait_for 300 not_answering || fail "the service still answers after every copy quit"
 grep -q 'could not be started' "$work/launcher.log" || fail "the launcher did not log the failure"
 echo "PASS"
