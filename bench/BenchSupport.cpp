@@ -179,26 +179,29 @@ Stall measureStall(const std::function<void()> &action, const std::function<bool
     clock.start();
     qint64 last = clock.nsecsElapsed();
     qint64 longest = 0;
+    qint64 longestAt = 0;
+    const auto turned = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (now - last > longest) {
+            longest = now - last;
+            longestAt = now;
+        }
+        last = now;
+    };
     // A turn of the loop every millisecond at least: the gap between two turns is a stall.
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    QObject::connect(&ticker, &QTimer::timeout, turned);
     ticker.start();
     QTimer::singleShot(0, action);
     // The turn that runs the action counts: a synchronous action is one long stall.
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+        turned();
     } while (!done());
     const double total = clock.nsecsElapsed() / 1e6;
-    return {total, longest / 1e6};
+    return {total, longest / 1e6, longestAt / 1e6};
 }
 
 QByteArray runChild(const QStringList &arguments)

@@ -45,8 +45,9 @@ void addFixture(const QString &file, const Fixture &fixture);
 // The longest time the event loop went without turning while `action` ran: the action is
 // started from the loop, which then turns until `done` says the action is over.
 struct Stall {
-    double totalMs = 0;   // from the start of the action until done
-    double longestMs = 0; // the longest stall of the event loop meanwhile
+    double totalMs = 0;     // from the start of the action until done
+    double longestMs = 0;   // the longest stall of the event loop meanwhile
+    double longestAtMs = 0; // when that stall ended, from the start of the action
 };
 Stall measureStall(const std::function<void()> &action, const std::function<bool()> &done);
 

@@ -115,8 +115,10 @@ void waitForWork(Main *main)
 
 void report(const char *what, const bench::Stall &program, double floor)
 {
-    std::printf("%-48s %9.1f ms   floor %9.1f ms   %5.2f x floor   longest stall %7.1f ms\n", what,
-                program.totalMs, floor, program.totalMs / floor, program.longestMs);
+    std::printf("%-48s %9.1f ms   floor %9.1f ms   %5.2f x floor   longest stall %7.1f ms, "
+                "ending %.0f ms in\n",
+                what, program.totalMs, floor, program.totalMs / floor, program.longestMs,
+                program.longestAtMs);
     std::fflush(stdout);
 }
 
@@ -157,12 +159,14 @@ void deleteCategory(const QString &root, ScriptedPlatform *platform, int sites, 
     QList<double> floors;
     QList<double> totals;
     QList<double> stalls;
+    QList<double> ends;
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 1)
             floors << deleteCategoryFloor(file, root);
         const bench::Stall stall = deleteCategoryOnce(file, root, platform);
         totals << stall.totalMs;
         stalls << stall.longestMs;
+        ends << stall.longestAtMs;
         if (round % 2 == 0)
             floors << deleteCategoryFloor(file, root);
     }
@@ -171,8 +175,8 @@ void deleteCategory(const QString &root, ScriptedPlatform *platform, int sites, 
                                 .arg(days)
                                 .arg(rounds)
                                 .toUtf8();
-    report(what.constData(),
-           {bench::median(totals), *std::max_element(stalls.begin(), stalls.end())},
+    const auto longest = std::max_element(stalls.begin(), stalls.end());
+    report(what.constData(), {bench::median(totals), *longest, ends.at(longest - stalls.begin())},
            bench::median(floors));
 }
 
