@@ -22,6 +22,9 @@ void ConnectionGuard::opened(MHD_Connection *connection, int socket, const QByte
     m_connections.insert(connection, {socket, address, Clock::now(), false});
     ++m_open;
     const int ofAddress = ++m_perAddressOpen[address];
+    // The new connection waits for its request too: when every other one of the address has
+    // its request (history requests waiting on the archive, charts being drawn), the new one
+    // is closed itself, so that an address never holds more than its share.
     if (ofAddress > m_perAddress)
         closeOldestWaiting(address);
     if (m_open > m_room) {

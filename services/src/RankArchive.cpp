@@ -68,6 +68,21 @@ ServiceReply RankArchive::stopping()
     return failure(503, "busy", QStringLiteral("the rank service is stopping"));
 }
 
+ServiceReply RankArchive::tooManyWaiting() const
+{
+    return failure(
+        503, "busy",
+        QStringLiteral("too many clients are waiting for %1; try again later").arg(m_base.host()));
+}
+
+int RankArchive::waiterCount() const
+{
+    qsizetype count = m_current ? m_current->waiters.size() : 0;
+    for (const Query &query : m_queue)
+        count += query.waiters.size();
+    return int(count);
+}
+
 void RankArchive::deliver(const QList<Waiter> &waiters, const ServiceReply &reply)
 {
     for (const Waiter &waiter : waiters) {
@@ -94,8 +109,17 @@ void RankArchive::lookup(const QByteArray &domain, QObject *context, Answer answ
         answer({200, kJson, kept->answer});
         return;
     }
+    // Each waiting client holds a suspended connection of the service, which the connection
+    // guard can't close to make room: their number is bounded, or they would fill the server.
+    if (waiterCount() >= kMaxWaiters) {
+        answer(tooManyWaiting());
+        return;
+    }
     if (Query *query = waitingFor(domain)) {
-        query->waiters.append({context, std::move(answer)});
+        if (query->waiters.size() >= kMaxWaitersPerDomain)
+            answer(tooManyWaiting());
+        else
+            query->waiters.append({context, std::move(answer)});
         return;
     }
     if (m_queue.size() >= kMaxWaitingDomains) {

@@ -26,11 +26,12 @@ namespace services
 // of domains, for every client of the service, and answers each with the service's history
 // answer (DomainHistory) or a failure in words.
 //
-// The archive allows one query a second from an address: queries go out one at a time, each at
-// least a second after the one before, however many clients ask. A domain's answer is kept for
-// the rest of the (UTC) day. Clients that would wait too long are told the service is busy
-// rather than kept waiting: past a queue of domains, or once one has waited its limit. A reply
-// is read up to 64 KiB and for a limited time.
+// The archive allows one query a second from an address: queries go out one at a time, each
+// at least a second after the one before, however many clients ask. A domain's answer is kept for
+// the rest of the (UTC) day. Clients that would wait too long are told the service is busy rather
+// than kept waiting: past a queue of domains, past a number of clients (each holds a connection of
+// the service while it waits), or once one has waited its limit. A reply is read up to 64 KiB and
+// for a limited time.
 //
 // Lives on one thread (the service's main thread), which calls lookup() and gets the answers.
 class RankArchive : public QObject
@@ -48,6 +49,9 @@ public:
     };
     static constexpr qint64 kMaxReplyBytes = 64 * 1024;
     static constexpr int kMaxWaitingDomains = 16;
+    // Clients waiting for one domain, and for all together, the query under way included.
+    static constexpr int kMaxWaitersPerDomain = 8;
+    static constexpr int kMaxWaiters = 32;
     static constexpr int kMaxKeptDomains = 4096;
 
     explicit RankArchive(const QUrl &base, Timing timing, QObject *parent = nullptr);
@@ -82,6 +86,8 @@ private:
     };
 
     static ServiceReply failure(int status, const char *code, const QString &message);
+    ServiceReply tooManyWaiting() const;
+    int waiterCount() const;
     static void deliver(const QList<Waiter> &waiters, const ServiceReply &reply);
     static QDate today();
     Query *waitingFor(const QByteArray &domain);

@@ -3,10 +3,12 @@
 #include "ServiceHarness.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <list>
 
 using namespace std::chrono_literals;
@@ -130,6 +132,8 @@ private slots:
     void idleConnectionsMakeRoom();
     void slowClientsDelayNoOne_data();
     void slowClientsDelayNoOne();
+    void historyWaitersLeaveRoom_data();
+    void historyWaitersLeaveRoom();
 };
 
 void TestLimits::headerSize_data()
@@ -356,6 +360,60 @@ void TestLimits::slowClientsDelayNoOne()
         slowest = qMax(slowest, timer.elapsed());
     }
     QVERIFY2(slowest < 3000, qPrintable(QStringLiteral("slowest reply: %1 ms").arg(slowest)));
+}
+
+void TestLimits::historyWaitersLeaveRoom_data()
+{
+    QTest::addColumn<int>("domains");
+    QTest::addColumn<int>("waiting"); // of the requests, those left waiting for the archive
+
+    using services::RankArchive;
+    QTest::newRow("one domain") << 1 << RankArchive::kMaxWaitersPerDomain;
+    QTest::newRow("six domains") << 6 << RankArchive::kMaxWaiters;
+}
+
+void TestLimits::historyWaitersLeaveRoom()
+{
+    QFETCH(int, domains);
+    QFETCH(int, waiting);
+
+    QTcpServer silent; // takes the archive's first query and never answers it
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    // As many history requests as the address may hold connections, so that those left waiting
+    // on the archive would keep any further request of the address out.
+    services::ServerLimits limits;
+    limits.maxConnectionsPerAddress = 48;
+    ServiceHarness service(kList, limits);
+    QVERIFY(service.ok());
+    service.setArchive(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())),
+                       {1100ms, 60s, 60s});
+    std::list<RawClient> asking;
+    for (int i = 0; i < limits.maxConnectionsPerAddress; ++i) {
+        asking.emplace_back(service.port());
+        QVERIFY(asking.back().connected());
+        asking.back().send("GET /history?url=site" + QByteArray::number(i % domains) +
+                           ".example HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    const auto answered = [&] {
+        return std::count_if(asking.cbegin(), asking.cend(),
+                             [](const RawClient &client) { return !client.received().isEmpty(); });
+    };
+    // Those beyond the waiters allowed are told at once; waiting, they would wait a minute.
+    const qsizetype busy = limits.maxConnectionsPerAddress - waiting;
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), busy, 30000);
+    const QByteArray tooMany = "{\"error\":\"busy\",\"message\":\"too many clients";
+    for (RawClient &client : asking) {
+        if (!client.received().isEmpty()) {
+            QCOMPARE(client.waitForStatus(1000), 503);
+            QVERIFY(client.received().contains(tooMany));
+        }
+    }
+    // A rank request of the same address is answered meanwhile.
+    RawClient rank(service.port());
+    QVERIFY(rank.connected());
+    rank.send(requestOfSize(200));
+    QCOMPARE(rank.waitForStatus(30000), 200);
+    QCOMPARE(answered(), busy);
 }
 
 QTEST_GUILESS_MAIN(TestLimits)
