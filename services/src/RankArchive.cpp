@@ -148,8 +148,8 @@ void RankArchive::schedule()
     }
     if (m_queue.isEmpty())
         return;
-    if (m_lastStart.isValid()) {
-        const qint64 since = m_lastStart.elapsed();
+    if (m_lastReply.isValid()) {
+        const qint64 since = m_lastReply.elapsed();
         if (since < m_timing.spacing.count()) {
             m_next.start(int(m_timing.spacing.count() - since));
             return;
@@ -161,7 +161,6 @@ void RankArchive::schedule()
 void RankArchive::startNext()
 {
     m_current = m_queue.takeFirst();
-    m_lastStart.start();
     m_tooLarge = false;
     m_timedOut = false;
     QUrl url = m_base;
@@ -198,6 +197,7 @@ void RankArchive::checkSize()
 void RankArchive::finished()
 {
     m_deadline.stop();
+    m_lastReply.start();
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();

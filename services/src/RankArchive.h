@@ -27,11 +27,11 @@ namespace services
 // answer (DomainHistory) or a failure in words.
 //
 // The archive allows one query a second from an address: queries go out one at a time, each
-// at least a second after the one before, however many clients ask. A domain's answer is kept for
-// the rest of the (UTC) day. Clients that would wait too long are told the service is busy rather
-// than kept waiting: past a queue of domains, past a number of clients (each holds a connection of
-// the service while it waits), or once one has waited its limit. A reply is read up to 64 KiB and
-// for a limited time.
+// starting a while after the reply to the one before has come, however many clients ask. A
+// domain's answer is kept for the rest of the (UTC) day. Clients that would wait too long are
+// told the service is busy rather than kept waiting: past a queue of domains, past a number of
+// clients (each holds a connection of the service while it waits), or once one has waited its
+// limit. A reply is read up to 64 KiB and for a limited time.
 //
 // Lives on one thread (the service's main thread), which calls lookup() and gets the answers.
 class RankArchive : public QObject
@@ -41,8 +41,9 @@ class RankArchive : public QObject
 public:
     using Answer = std::function<void(const ServiceReply &)>;
     struct Timing {
-        // Between the starts of two queries: a second, and a margin for queries that take
-        // longer on their way than the one after them.
+        // From the end of one reply to the start of the next query: a second, and a margin.
+        // Counted from the reply rather than the query's start, so that queries arrive at the
+        // archive more than a second apart however long each takes on its way.
         std::chrono::milliseconds spacing{1100};
         std::chrono::milliseconds replyTimeout{10 * 1000}; // for a whole reply
         std::chrono::milliseconds longestWait{15 * 1000};  // before a query starts
@@ -108,7 +109,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_tooLarge = false;
     bool m_timedOut = false;
-    QElapsedTimer m_lastStart;
+    QElapsedTimer m_lastReply; // since the last reply finished
     QTimer m_next;
     QTimer m_deadline;
     QHash<QByteArray, Kept> m_kept;
