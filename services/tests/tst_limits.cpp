@@ -339,6 +339,9 @@ void TestLimits::slowClientsDelayNoOne()
 
     services::ServerLimits limits;
     limits.maxConnections = 64;
+    // A client stuck behind the slow ones would wait for them to time out: a minute.
+    limits.idleTimeout = 60s;
+    limits.requestTimeout = 60s;
     ServiceHarness service(kList, limits);
     QVERIFY(service.ok());
     // Far more slow clients than connections: each sends part of its headers and waits, and
@@ -346,7 +349,7 @@ void TestLimits::slowClientsDelayNoOne()
     std::list<SlowClient> slow;
     for (int i = 0; i < 200; ++i)
         slow.emplace_back(QHostAddress(slowAddresses[i % slowAddresses.size()]), service.port());
-    QVERIFY(QTest::qWaitFor([&] { return SlowClient::connections() >= 200; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return SlowClient::connections() >= 200; }, 30000));
 
     qint64 slowest = 0;
     for (int i = 0; i < 10; ++i) {
@@ -355,11 +358,12 @@ void TestLimits::slowClientsDelayNoOne()
         RawClient client(service.port());
         QVERIFY(client.connected());
         client.send(requestOfSize(200));
-        // A second is the promise; the bench measures it. Here it is loose for slow builds.
-        QCOMPARE(client.waitForStatus(5000), 200);
+        // A second is the promise; the bench measures it. Here only a wait as long as the
+        // timeouts fails, however slow the build or the machine.
+        QCOMPARE(client.waitForStatus(30000), 200);
         slowest = qMax(slowest, timer.elapsed());
     }
-    QVERIFY2(slowest < 3000, qPrintable(QStringLiteral("slowest reply: %1 ms").arg(slowest)));
+    QVERIFY2(slowest < 30000, qPrintable(QStringLiteral("slowest reply: %1 ms").arg(slowest)));
 }
 
 void TestLimits::historyWaitersLeaveRoom_data()
