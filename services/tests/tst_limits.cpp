@@ -1,5 +1,6 @@
 // Limits every client is held to: sizes, timeouts and the number of connections.
 
+#include "ConnectionGuard.h"
 #include "ServiceHarness.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <list>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -134,6 +138,8 @@ private slots:
     void slowClientsDelayNoOne();
     void historyWaitersLeaveRoom_data();
     void historyWaitersLeaveRoom();
+    void overShareClosesOneWaiting_data();
+    void overShareClosesOneWaiting();
 };
 
 void TestLimits::headerSize_data()
@@ -418,6 +424,42 @@ void TestLimits::historyWaitersLeaveRoom()
     rank.send(requestOfSize(200));
     QCOMPARE(rank.waitForStatus(30000), 200);
     QCOMPARE(answered(), busy);
+}
+
+void TestLimits::overShareClosesOneWaiting_data()
+{
+    QTest::addColumn<QList<bool>>("haveRequests"); // of the two connections already open
+    QTest::addColumn<int>("closed");               // 2: the new, third one
+
+    QTest::newRow("both wait") << QList<bool>{false, false} << 0;
+    QTest::newRow("the second waits") << QList<bool>{true, false} << 1;
+    QTest::newRow("neither waits") << QList<bool>{true, true} << 2;
+}
+
+void TestLimits::overShareClosesOneWaiting()
+{
+    QFETCH(QList<bool>, haveRequests);
+    QFETCH(int, closed);
+
+    // Two connections an address, each a socket pair whose other end tells whether it was shut.
+    services::ConnectionGuard guard(10s, 2, 100);
+    int pairs[3][2];
+    char keys[3]; // the connections are only told apart by their addresses
+    const auto connection = [&keys](int i) { return reinterpret_cast<MHD_Connection *>(&keys[i]); };
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pairs[i]), 0);
+        guard.opened(connection(i), pairs[i][0], "address");
+        if (i < 2 && haveRequests[i])
+            guard.requestReceived(connection(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        char byte = 0;
+        const bool shut = ::recv(pairs[i][1], &byte, 1, MSG_DONTWAIT) == 0;
+        QCOMPARE(shut, i == closed);
+        guard.closed(connection(i));
+        ::close(pairs[i][0]);
+        ::close(pairs[i][1]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLimits)
