@@ -22,6 +22,12 @@ public:
 
     // The ID of the shown category; empty when none.
     virtual QString selectedCategoryTag() const = 0;
+    // Why the file can't be written now (work on it runs in the background, whose lock a write
+    // would wait for); empty when it can.
+    virtual QString writesRefused() const = 0;
+    // Why sites and categories can't be changed now: writesRefused(), or a rank being fetched,
+    // whose reply finds its row by the list; empty when they can.
+    virtual QString changesRefused() const = 0;
     // Puts the window above the program's other windows.
     virtual void raiseWindow() = 0;
     // The window's frame on the screens, which the dialogs open beside.

@@ -169,6 +169,8 @@ void Main::CreateControls()
     m_worker = new DatabaseWorker(this);
     connect(m_worker, &DatabaseWorker::progress, this, &Main::workProgress);
     connect(m_worker, &DatabaseWorker::finished, this, &Main::workFinished);
+    m_listLoader = new DatabaseWorker(this);
+    connect(m_listLoader, &DatabaseWorker::finished, this, &Main::sitesLoaded);
 
     connect(m_pmCategory, &QComboBox::currentIndexChanged, this, &Main::pmCategory_Change);
     connect(m_pbUpdate, &QPushButton::clicked, this, &Main::pbUpdate_Action);
@@ -349,11 +351,68 @@ void Main::pmCategory_Change(int index)
 
 void Main::LoadSites(const QString &categoryId)
 {
+    stopLoadingSites();
     m_model->setRows({});
-    auto rows = CategorySites::read(*db, categoryId);
-    if (!rows)
+    m_listedCategory = categoryId;
+    if (m_listsUnindexed) {
+        loadSitesInBackground(categoryId);
         return;
-    m_model->setRows(std::move(*rows));
+    }
+    if (auto rows = CategorySites::read(*db, categoryId))
+        showSites(std::move(*rows));
+}
+
+void Main::stopLoadingSites()
+{
+    // Abandoned, a load never reports.
+    m_listLoader->abandon();
+    m_loadedRows.reset();
+    if (!m_loadingText.isEmpty() && m_stStatus->text() == m_loadingText)
+        m_stStatus->clear();
+    m_loadingText.clear();
+}
+
+bool Main::isLoadingSites() const
+{
+    return m_listLoader->isRunning();
+}
+
+void Main::loadSitesInBackground(const QString &categoryId)
+{
+    // Filled on the loader's thread, read here only once it has ended.
+    auto read = std::make_shared<QList<SiteRow>>();
+    const bool started =
+        m_listLoader->start(code::fGlobalDB, [categoryId, read](SqlConnection &loader,
+                                                                const DatabaseWorker::Progress &) {
+            auto rows = CategorySites::read(loader, categoryId);
+            if (rows)
+                *read = std::move(*rows);
+            return rows.has_value();
+        });
+    if (!started)
+        return;
+    m_loadedRows = std::move(read);
+    const QString name = m_pmCategory->itemText(m_pmCategory->findData(categoryId));
+    m_loadingText = QStringLiteral("Loading the sites of %1...").arg(name);
+    m_stStatus->setText(m_loadingText);
+}
+
+void Main::sitesLoaded(bool ok, const QString &error)
+{
+    // Only the newest load reports: an abandoned one never does.
+    const std::shared_ptr<QList<SiteRow>> read = std::exchange(m_loadedRows, {});
+    const bool statusIsOurs = m_stStatus->text() == m_loadingText;
+    m_loadingText.clear();
+    if (statusIsOurs)
+        m_stStatus->setText(ok ? QString()
+                               : QStringLiteral("Couldn't read the list: %1").arg(error));
+    if (ok && read)
+        showSites(std::move(*read));
+}
+
+void Main::showSites(QList<SiteRow> rows)
+{
+    m_model->setRows(std::move(rows));
     if (!code::FirstRun)
         sortByRank();
 }
@@ -382,6 +441,10 @@ void Main::EnableWindow()
         m_endedText = ended;
         m_rankSource->ask();
     }
+    // Sites added while a single-site request was in flight are ranked next, once the ended
+    // request has been handled in full.
+    if (!m_unrankedSites.isEmpty())
+        QMetaObject::invokeMethod(this, &Main::rankUnrankedSite, Qt::QueuedConnection);
 }
 
 void Main::showRankSource(const RankSource &source)
@@ -397,14 +460,30 @@ bool Main::isWorking() const
     return m_worker->isRunning();
 }
 
+QString Main::changesRefused() const
+{
+    if (m_fetching)
+        return QStringLiteral(
+            "Sites and categories can't be changed while a rank is being fetched.");
+    return writesRefused();
+}
+
+QString Main::writesRefused() const
+{
+    if (isWorking())
+        return QStringLiteral("%1: please wait until it is done.").arg(m_workTitle);
+    // A write would wait for the list's read to end.
+    if (isLoadingSites())
+        return m_loadingText;
+    return {};
+}
+
 bool Main::mayChangeSites()
 {
-    if (m_fetching) {
-        m_stStatus->setText(
-            QStringLiteral("Sites and categories can't be changed while a rank is being fetched."));
-        return false;
-    }
-    return mayReadFile();
+    const QString refused = changesRefused();
+    if (!refused.isEmpty())
+        m_stStatus->setText(refused);
+    return refused.isEmpty();
 }
 
 bool Main::mayReadFile()
@@ -412,6 +491,16 @@ bool Main::mayReadFile()
     if (!isWorking())
         return true;
     m_stStatus->setText(QStringLiteral("%1: please wait until it is done.").arg(m_workTitle));
+    return false;
+}
+
+bool Main::listIsComplete()
+{
+    // A list being read is empty until it has been read: a write would wait for the read,
+    // and a run would find no sites.
+    if (!isLoadingSites())
+        return true;
+    m_stStatus->setText(m_loadingText);
     return false;
 }
 
@@ -468,6 +557,8 @@ void Main::addMissingReadingIndex()
             return TrackerDatabase::addReadingIndexes(work);
         },
         [this](bool ok, const QString &error) {
+            // From now on a list takes too long to read on the window's thread.
+            m_listsUnindexed = !ok;
             // Said once: the file is used as it is, only slower.
             if (!ok)
                 m_stStatus->setText(QStringLiteral("The history couldn't be indexed (%1): large "
@@ -551,7 +642,7 @@ void Main::pbUpdate_Action()
 {
     // Pressed again during a run, Update starts the run afresh; not while background work
     // holds the file.
-    if (!mayReadFile())
+    if (!mayReadFile() || !listIsComplete())
         return;
     if (m_model->rowCount() == 0) {
         Platform::instance().message(this, QStringLiteral("No sites to update. Please add some."));
@@ -570,6 +661,8 @@ void Main::StartUpdateProcess()
     DisableWindow();
     UpdateOne = false;
     m_goneInRun = 0;
+    // The run ranks every row, new ones included.
+    m_unrankedSites.clear();
     sendRankRequest(0);
 }
 
@@ -1033,17 +1126,12 @@ bool Main::_mDeleteCategory_Action()
 
 void Main::categoryDeleted(const QString &categoryTag)
 {
-    const QString shown = selectedCategoryTag();
-    if (shown != categoryTag) {
-        SelectCategory(shown);
+    // The list's rows decide, not the popup: they are what would show a deleted category.
+    if (m_listedCategory != categoryTag) {
+        SelectCategory(m_listedCategory);
         return;
     }
-    m_model->setRows({});
-    LoadCategories();
-    if (m_pmCategory->count() > 0)
-        m_pmCategory->setCurrentIndex(0);
-    else
-        m_pbUpdate->setEnabled(false); // no category is left to update
+    categoryGone();
 }
 
 void Main::pbGoToSite_Action()
@@ -1101,15 +1189,35 @@ void Main::SiteList_DropObject(const QString &text)
 
 void Main::ShowNewSite(SiteRow row)
 {
-    m_newSiteId = row.cell(code::kSiteID);
+    const QString siteId = row.cell(code::kSiteID);
     const int added = m_model->appendRow(std::move(row));
-    // A request in flight keeps its cursor; a run reaches the new last row by itself.
-    if (m_fetching)
+    // A request in flight keeps its cursor. A run reaches the new last row by itself; after a
+    // single-site request the new site's own request follows.
+    if (m_fetching) {
+        if (UpdateOne)
+            m_unrankedSites << siteId;
         return;
-    m_siteList->setSelectedRow(added);
+    }
+    rankNewSite(added);
+}
+
+void Main::rankNewSite(int row)
+{
+    m_newSiteId = m_model->cell(row, code::kSiteID);
+    m_siteList->setSelectedRow(row);
     DisableWindow();
     UpdateOne = true;
-    sendRankRequest(added);
+    sendRankRequest(row);
+}
+
+void Main::rankUnrankedSite()
+{
+    while (!m_fetching && !m_unrankedSites.isEmpty()) {
+        // A site deleted meanwhile has no row left to rank.
+        const int row = m_model->rowOfSite(m_unrankedSites.takeFirst());
+        if (row >= 0)
+            rankNewSite(row);
+    }
 }
 
 bool Main::_mFillMissingDays_Action()
@@ -1145,7 +1253,9 @@ void Main::siteGone(const QString &siteId)
 
 void Main::categoryGone()
 {
+    stopLoadingSites();
     m_model->setRows({});
+    m_listedCategory.clear();
     LoadCategories();
     if (m_pmCategory->count() > 0)
         m_pmCategory->setCurrentIndex(0);

@@ -52,9 +52,15 @@ public:
     void LoadCategories();
     // Reloads the categories and selects the one with this ID, which lists its sites.
     void SelectCategory(const QString &categoryId) override;
+    // Lists the category's sites. In a file without the reading index the list is read in
+    // the background, and the model filled once it has been read.
     void LoadSites(const QString &categoryId);
+    // Whether a category's list is being read in the background.
+    bool isLoadingSites() const;
     // The ID of the shown category, the tag of the popup's selected row; empty when none.
     QString selectedCategoryTag() const override;
+    QString writesRefused() const override;
+    QString changesRefused() const override;
     void DisableWindow();
     void EnableWindow();
     // Whether work on the database file runs in the background (a deletion, the history index).
@@ -136,6 +142,10 @@ private:
     // The selected site's row, or -1 after telling the user to select one.
     int selectedSiteRow();
     void sendRankRequest(int row);
+    // Asks for the rank of a site just added, at once, as a single-site update.
+    void rankNewSite(int row);
+    // Sends the request of the first site added during a single-site request, if any.
+    void rankUnrankedSite();
     // A row's site as the status bar names it: its name, or its URL when it has none.
     QString siteNameAt(int row) const;
     void sortByRank();
@@ -151,6 +161,8 @@ private:
     // Whether a command that reads the file may start now: not while background work holds
     // the file's write lock, which makes reads wait.
     bool mayReadFile();
+    // Whether the shown list holds all its rows: not while it is read in the background.
+    bool listIsComplete();
     // Runs `work` in the background on a connection of its own; the status bar says `title`
     // and how far it is, and `done` runs once the work has committed or failed.
     using WorkDone = std::function<void(bool ok, const QString &error)>;
@@ -164,6 +176,13 @@ private:
     void categoryDeleted(const QString &categoryTag);
     // Adds the index the list loads need to a file made without it, behind the window.
     void addMissingReadingIndex();
+    // Reads the category's list on the list loader's connection; an older load is abandoned.
+    void loadSitesInBackground(const QString &categoryId);
+    void sitesLoaded(bool ok, const QString &error);
+    // Abandons the list being read, if any, and its status line.
+    void stopLoadingSites();
+    // Shows rows read for the list, sorted as a load shows them.
+    void showSites(QList<SiteRow> rows);
 
     AnchoredPanel *m_panel = nullptr;
     QComboBox *m_pmCategory = nullptr;
@@ -180,6 +199,7 @@ private:
     RankSourceQuery *m_rankSource = nullptr;
     HistoryFill *m_historyFill = nullptr;
     QString m_newSiteId; // a site just added, whose history is filled once it has been updated
+    QStringList m_unrankedSites; // sites added during a single-site request, to rank after it
     HttpClient *m_alexaAPI = nullptr;
     HttpClient *m_fetchChart = nullptr;
     QString m_requestedSiteId; // the site whose rank request is in flight
@@ -189,6 +209,13 @@ private:
     QString m_workTitle; // what the background work does, as the status bar says it
     QString m_workUnit;  // what its progress counts
     WorkDone m_workDone;
+    // Reads lists in a file that refused the reading index, where a large category takes
+    // seconds to read.
+    DatabaseWorker *m_listLoader = nullptr;
+    bool m_listsUnindexed = false;
+    std::shared_ptr<QList<SiteRow>> m_loadedRows; // what the running load reads into
+    QString m_loadingText;                        // the status line while a list is read
+    QString m_listedCategory; // the category whose sites the model holds or is being given
 
     std::unique_ptr<SqlConnection> db;
     bool m_connected = false;

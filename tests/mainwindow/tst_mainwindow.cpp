@@ -42,6 +42,8 @@ private Q_SLOTS:
     void disableAndEnable();
     void olderFileIsIndexedBehindTheList_data();
     void olderFileIsIndexedBehindTheList();
+    void listWithoutTheIndex_data();
+    void listWithoutTheIndex();
     void statusBarBelowTheDesign();
     void updateButtonTip();
     void f5PressesUpdate();
@@ -342,7 +344,51 @@ void TestMainWindow::olderFileIsIndexedBehindTheList()
                      status->text().endsWith("): large categories will load slowly."),
                  qPrintable(status->text()));
         main->pmCategory()->setCurrentIndex(1);
-        QVERIFY(main->siteModel()->rowCount() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(main->siteModel()->rowCount() > 0, 30000);
+    }
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+void TestMainWindow::listWithoutTheIndex_data()
+{
+    QTest::addColumn<QList<int>>("choices");
+    QTest::newRow("one choice") << QList<int>{1};
+    QTest::newRow("back to the first") << QList<int>{1, 0};
+    QTest::newRow("a newer choice during a load") << QList<int>{1, 0, 1};
+}
+
+void TestMainWindow::listWithoutTheIndex()
+{
+    QFETCH(QList<int>, choices);
+    TestEnvironment env;
+    env.createDatabase();
+    TestEnvironment::execute({"DROP INDEX LogDateSiteID"});
+    TestEnvironment::makeReadOnly(env.databaseFile());
+    Main *main = SingleInstance<Main>::get();
+    QTRY_VERIFY_WITH_TIMEOUT(!main->isWorking(), 30000);
+    auto *status = main->findChild<QLabel *>("stStatus");
+    // Each choice is made before the load of the one before could report.
+    for (int choice : choices)
+        main->pmCategory()->setCurrentIndex(choice);
+    const QString shown = main->pmCategory()->currentText();
+    QVERIFY(main->isLoadingSites());
+    QCOMPARE(status->text(), QStringLiteral("Loading the sites of %1...").arg(shown));
+    // The list is being read: a command that needs it waits.
+    main->pbUpdate_Action();
+    QCOMPARE(status->text(), QStringLiteral("Loading the sites of %1...").arg(shown));
+    QTRY_VERIFY_WITH_TIMEOUT(!main->isLoadingSites(), 30000);
+    QVERIFY(status->text().isEmpty());
+    // The rows are the chosen category's, every one of them, ranks included.
+    const RecordSet expected = TestEnvironment::select(
+        "Select Site.ID, Log.Rank From Site Left Join Log On Log.SiteID = Site.ID And "
+        "Log.LogDate = Site.LastUpdate Where CategoryID = " +
+        main->pmCategory()->currentData().toString() + " Order by Site.ID");
+    QVERIFY(expected.count() > 0);
+    QCOMPARE(main->siteModel()->rowCount(), expected.count());
+    for (qsizetype i = 0; i < expected.count(); ++i) {
+        const int row = main->siteModel()->rowOfSite(expected.text(i, 0));
+        QVERIFY2(row >= 0, qPrintable(expected.text(i, 0)));
+        QCOMPARE(main->siteModel()->cell(row, code::kRank).toLongLong(), expected.integer(i, 1));
     }
     QVERIFY(m_platform->messages.isEmpty());
 }

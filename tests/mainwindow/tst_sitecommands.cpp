@@ -324,18 +324,27 @@ void TestSiteCommands::siteAddedWhileRequestInFlight()
     m_platform->answerNext(true);
     m_main->_mUpdateOneSite_Action();
     QTRY_COMPARE(m_server->heldCount(), 1);
-    // A site dialog opened before the request saves meanwhile: the row shows, the request in
-    // flight keeps its cursor, and no second request starts.
+    // Site dialogs opened before the request save meanwhile: the rows show, the request in
+    // flight keeps its cursor, and no second request starts while it is in flight.
     TestEnvironment::execute({"Insert into Site (ID, Name, URL, CategoryID) values "
-                              "(104, 'Delta', 'delta.example', 6)"});
+                              "(104, 'Delta', 'delta.example', 6), "
+                              "(105, 'Echo', 'echo.example', 6)"});
     m_main->ShowNewSite(SiteRow::fromSite("Delta", "delta.example", {}, {}, {}, 104, 0, 0));
+    m_main->ShowNewSite(SiteRow::fromSite("Echo", "echo.example", {}, {}, {}, 105, 0, 0));
     QCOMPARE(m_main->SiteList()->selectedRow(), 1);
-    m_server->release({200, "text/xml", RankReplies::known("beta.example", 5)});
-    QTRY_VERIFY(m_main->SiteList()->isEnabled());
-    QCOMPARE(status(), QStringLiteral("Updated Beta"));
-    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103", "104"}));
-    QCOMPARE(countOf("Select * from Log where SiteID=102 and Rank=5"), 1);
     QCOMPARE(m_server->targets.size(), 1);
+    m_server->release({200, "text/xml", RankReplies::known("beta.example", 5)});
+    QTRY_COMPARE(countOf("Select * from Log where SiteID=102 and Rank=5"), 1);
+    QCOMPARE(column(code::kSiteID), (QStringList{"101", "102", "103", "104", "105"}));
+    // Once the request has ended, each new site's first rank is asked for in turn.
+    for (const char *site : {"delta.example", "echo.example"}) {
+        QTRY_COMPARE(m_server->heldCount(), 1);
+        QVERIFY(m_server->targets.constLast().contains(site));
+        m_server->release({200, "text/xml", RankReplies::known(site, 7)});
+    }
+    QTRY_VERIFY(m_main->SiteList()->isEnabled());
+    QCOMPARE(countOf("Select * from Log where SiteID in (104, 105) and Rank=7"), 2);
+    QCOMPARE(m_server->targets.size(), 3);
 }
 
 void TestSiteCommands::deleteCategory_data()
