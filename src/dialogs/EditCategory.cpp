@@ -22,6 +22,8 @@ void EditCategory::Init()
 
 void EditCategory::pbSave_Action()
 {
+    if (!maySave())
+        return;
     if (!CategoryRecords::rename(*db, code::NumericValue(CategoryID), tfName()->text())) {
         saveFailed();
         return;

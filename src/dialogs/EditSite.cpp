@@ -44,7 +44,7 @@ void EditSite::pbChangeColor_Action()
 
 void EditSite::pbSave_Action()
 {
-    if (rs.isEmpty())
+    if (rs.isEmpty() || !maySave())
         return;
     const SiteRecords::Change saved =
         SiteRecords::update(*db, rs.integer(0, QStringLiteral("ID")),

@@ -79,6 +79,18 @@ QPushButton *EditingDialog::addButton(const char *name, const QString &caption, 
     return button;
 }
 
+bool EditingDialog::maySave(Saving saving)
+{
+    const SiteListHost *main = SiteListHost::existing();
+    if (!main)
+        return true;
+    const QString refused =
+        saving == Saving::NewSite ? main->writesRefused() : main->changesRefused();
+    if (!refused.isEmpty())
+        Platform::instance().message(this, refused);
+    return refused.isEmpty();
+}
+
 void EditingDialog::addSaveButton(const QRect &rect)
 {
     m_pbSave = addButton("pbSave", QStringLiteral("Save"), rect);

@@ -33,6 +33,11 @@ protected:
     // Adds Save, disabled, as the default button; clicking it runs pbSave_Action.
     void addSaveButton(const QRect &rect);
     virtual void pbSave_Action() = 0;
+    // Whether a save may write now; otherwise tells the user why not, and the dialog keeps its
+    // edits for a later Save. A new site needs only the file: a rank request in flight doesn't
+    // keep it out of the list.
+    enum class Saving { Change, NewSite };
+    bool maySave(Saving saving = Saving::Change);
 
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

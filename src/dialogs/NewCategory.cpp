@@ -8,6 +8,8 @@ NewCategory::NewCategory() : CategoryDialog(QStringLiteral("Make a New Category"
 
 void NewCategory::pbSave_Action()
 {
+    if (!maySave())
+        return;
     const std::optional<qint64> id = CategoryRecords::insert(*db, tfName()->text());
     if (!id) {
         saveFailed();

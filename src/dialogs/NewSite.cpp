@@ -36,6 +36,8 @@ void NewSite::pbChangeColor_Action()
 
 void NewSite::pbSave_Action()
 {
+    if (!maySave(Saving::NewSite))
+        return;
     Platform &platform = Platform::instance();
     const QString url = tfURL()->text();
     if (url.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "dialogs/NewCategory.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SiteListModel.h"
+#include "mainwindow/SiteListView.h"
 #include "menus/MenuBar.h"
 #include "platform/Code.h"
 #include "platform/RecordSet.h"
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void addCategoryWithMainClosed();
     void failedSave_data();
     void failedSave();
+    void saveWhileDeleting_data();
+    void saveWhileDeleting();
     void noDatabaseConnection_data();
     void noDatabaseConnection();
 
@@ -271,6 +274,45 @@ void TestCategoryDialogs::failedSave()
     QCOMPARE(m_main->pmCategory()->currentIndex(), 0);
     QCOMPARE(TestEnvironment::select("Select * from Category where Name='Locked out'").count(), 0);
     QCOMPARE(TestEnvironment::select("Select * from Category").count(), 5);
+}
+
+void TestCategoryDialogs::saveWhileDeleting_data()
+{
+    failedSave_data();
+}
+
+// A dialog opened before a deletion started saves while it runs: the save is refused, saying
+// why, and goes through with the same entry once the deletion is done.
+void TestCategoryDialogs::saveWhileDeleting()
+{
+    QFETCH(bool, edit);
+    CategoryDialog *dialog = edit ? static_cast<CategoryDialog *>(openEditCategory())
+                                  : static_cast<CategoryDialog *>(openNewCategory());
+    dialog->tfName()->setText("Later");
+    const QString saved = "Select * from Category where Name='Later'";
+    {
+        // The deletion waits for another program's lock.
+        WriteLock lock;
+        SqlConnection::setDefaultBusyTimeout(60000);
+        m_main->SiteList()->setSelectedRow(0);
+        m_platform->answerNext(true);
+        m_main->handleMenuCommand("mDeleteSite");
+        QVERIFY(m_main->isWorking());
+        m_platform->expectMessageStarting("Deleting ");
+        QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY2(m_platform->messages.constFirst().endsWith(": please wait until it is done."),
+                 qPrintable(m_platform->messages.constFirst()));
+    }
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->tfName()->text(), QStringLiteral("Later"));
+    QCOMPARE(TestEnvironment::select(saved).count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->isWorking(), 30000);
+    SqlConnection::setDefaultBusyTimeout(50);
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QCOMPARE(TestEnvironment::select(saved).count(), 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(m_platform->messages.size(), 1);
 }
 
 void TestCategoryDialogs::noDatabaseConnection_data()

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 namespace
 {
 const QColor kRed(255, 0, 0);
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void addSiteWithoutCategory();
     void failedAddKeepsTheDialog();
     void addSiteIsOneWindow();
+    void savesWhileTheWindowIsBusy_data();
+    void savesWhileTheWindowIsBusy();
     void editSiteLoads();
     void editNameOnlyEditsTheRow();
     void editColourRebuildsTheList();
@@ -464,6 +468,81 @@ void TestSiteDialogs::failedAddKeepsTheDialog()
     QVERIFY(!SingleInstance<NewSite>::existing());
     QCOMPARE(countOf("Select * from Site where URL='locked.example'"), 1);
     QTRY_VERIFY(m_main->SiteList()->isEnabled());
+}
+
+void TestSiteDialogs::savesWhileTheWindowIsBusy_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<bool>("deleting");   // else a rank request is in flight
+    QTest::addColumn<QString>("refusal"); // empty when the save goes through
+    const QString deleting = "Deleting Alpha: please wait until it is done.";
+    QTest::newRow("Change Site, deletion") << false << true << deleting;
+    QTest::newRow("Add Site, deletion") << true << true << deleting;
+    QTest::newRow("Change Site, rank request")
+        << false << false << "Sites and categories can't be changed while a rank is being fetched.";
+    // A new site is listed at once and ranked after the request in flight.
+    QTest::newRow("Add Site, rank request") << true << false << QString();
+}
+
+// A dialog opened before the window became busy saves while it is: a refused save keeps the
+// dialog and its edits, and goes through once the window is free.
+void TestSiteDialogs::savesWhileTheWindowIsBusy()
+{
+    QFETCH(bool, adding);
+    QFETCH(bool, deleting);
+    QFETCH(QString, refusal);
+    openFixture();
+    SiteDialog *dialog = adding ? static_cast<SiteDialog *>(openNewSite()) : openEditSite(1);
+    dialog->tfURL()->setText("gamma.example");
+    const QString saved = "Select * from Site where URL='gamma.example'";
+    std::optional<WriteLock> lock;
+    m_platform->answerNext(true);
+    m_main->SiteList()->setSelectedRow(0);
+    if (deleting) {
+        // The deletion of Alpha waits for another program's lock.
+        lock.emplace();
+        SqlConnection::setDefaultBusyTimeout(60000);
+        m_main->_mDeleteSite_Action();
+        QVERIFY(m_main->isWorking());
+    } else {
+        m_server->setScript([](const QByteArray &) { return std::nullopt; });
+        m_main->_mUpdateOneSite_Action();
+        QTRY_COMPARE(m_server->heldCount(), 1);
+    }
+    if (!refusal.isEmpty())
+        m_platform->expectMessage(refusal);
+    QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+    QCOMPARE(m_platform->messages.size(), refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(countOf(saved), refusal.isEmpty() ? 1 : 0);
+    if (refusal.isEmpty()) {
+        QVERIFY(!SingleInstance<NewSite>::existing());
+        QCOMPARE(column(code::kSiteURL).constLast(), QStringLiteral("gamma.example"));
+    } else {
+        QCOMPARE(dialog->tfURL()->text(), QStringLiteral("gamma.example"));
+    }
+    // The window is free again.
+    if (deleting) {
+        lock.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isWorking(), 30000);
+        SqlConnection::setDefaultBusyTimeout(50);
+    } else {
+        m_server->release({200, "text/xml", RankReplies::known("alpha.example", 5)});
+        if (adding) {
+            QTRY_COMPARE(m_server->heldCount(), 1);
+            QVERIFY(RankReplies::siteOf(m_server->targets.constLast()) == "gamma.example");
+            m_server->release({200, "text/xml", RankReplies::known("gamma.example", 7)});
+            QTRY_COMPARE(countOf("Select * from Log where Rank=7 and SiteID=(Select ID from Site "
+                                 "where URL='gamma.example')"),
+                         1);
+        }
+        QTRY_VERIFY(m_main->SiteList()->isEnabled());
+    }
+    if (!refusal.isEmpty()) {
+        QTest::mouseClick(dialog->pbSave(), Qt::LeftButton);
+        QCOMPARE(countOf(saved), 1);
+        QTRY_VERIFY(m_main->SiteList()->isEnabled());
+    }
+    QCOMPARE(m_platform->messages.size(), refusal.isEmpty() ? 0 : 1);
 }
 
 void TestSiteDialogs::addSiteIsOneWindow()
