@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -22,9 +24,10 @@ const QString kDriver = QStringLiteral("QSQLITE");
 // How often a connection that can be stopped looks at its flag while it waits for a lock.
 constexpr int kBusyPollMs = 10;
 
-int &defaultBusyTimeout()
+// Read by connections made on any thread, background workers' included.
+std::atomic<int> &defaultBusyTimeout()
 {
-    static int milliseconds = 5000;
+    static std::atomic<int> milliseconds = 5000;
     return milliseconds;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/SqlConnection.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -137,17 +139,23 @@ void TestDatabaseWorker::cancelledWhileWaitingForALock()
     other.setDatabaseFile(m_env->databaseFile());
     QVERIFY(other.databaseConnect());
     QVERIFY(other.beginWrite());
-    SqlConnection::setDefaultBusyTimeout(60000);
+    // The work's connection, made on its own thread whenever that starts, waits a minute.
+    constexpr int kLockWait = 60000;
+    SqlConnection::setDefaultBusyTimeout(kLockWait);
+    const auto restore = qScopeGuard([] { SqlConnection::setDefaultBusyTimeout(5000); });
     DatabaseWorker worker;
     QSignalSpy finished(&worker, &DatabaseWorker::finished);
     QVERIFY(worker.start(m_env->databaseFile(),
                          [](SqlConnection &db, const DatabaseWorker::Progress &) {
                              return db.beginWrite() && db.commit();
                          }));
-    SqlConnection::setDefaultBusyTimeout(5000);
     QTest::qWait(100);
+    QElapsedTimer cancelled;
+    cancelled.start();
     worker.cancel();
-    QVERIFY(finished.wait(20000));
+    // Well under the wait, however loaded the machine.
+    QVERIFY(finished.wait(kLockWait / 3));
+    QVERIFY(cancelled.elapsed() < kLockWait / 3);
     QCOMPARE(finished.constFirst().at(0).toBool(), false);
     other.rollback();
 }
