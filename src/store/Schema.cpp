@@ -25,19 +25,36 @@ QStringList indexStatements()
     };
 }
 
+namespace
+{
+struct ReadingIndex {
+    const char *name;
+    const char *on; // the table and its columns
+};
+
+constexpr ReadingIndex kReadingIndexes[] = {
+    // A site's row of one day, found without reading every day the site was logged. The day
+    // comes first: the rows of one day, which a list load or an update run reads for every
+    // site, then sit together on a few pages.
+    {"LogDateSiteID", "Log(LogDate, SiteID)"},
+};
+} // namespace
+
 QStringList readingIndexNames()
 {
-    return {QStringLiteral("LogDateSiteID")};
+    QStringList names;
+    for (const ReadingIndex &index : kReadingIndexes)
+        names << QString::fromLatin1(index.name);
+    return names;
 }
 
 QStringList readingIndexStatements()
 {
-    return {
-        // A site's row of one day, found without reading every day the site was logged. The
-        // day comes first: the rows of one day, which a list load or an update run reads for
-        // every site, then sit together on a few pages.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS LogDateSiteID ON Log(LogDate, SiteID)"),
-    };
+    QStringList statements;
+    for (const ReadingIndex &index : kReadingIndexes)
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+                          .arg(QLatin1String(index.name), QLatin1String(index.on));
+    return statements;
 }
 
 } // namespace store

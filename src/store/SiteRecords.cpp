@@ -9,12 +9,18 @@ namespace
 // Whether a row of `table` has this ID; nullopt when the read failed.
 std::optional<bool> holds(SqlConnection &db, const QString &table, qint64 id)
 {
-    const auto rows = db.select(QStringLiteral("Select ID From %1 where ID=?").arg(table), {id});
+    const auto rows = db.select(QStringLiteral("Select ID From %1 where ID=?").arg(table), {id},
+                                SqlConnection::Prepared::Kept);
     if (!rows)
         return std::nullopt;
     return !rows->isEmpty();
 }
 } // namespace
+
+std::optional<bool> SiteRecords::siteStored(SqlConnection &db, qint64 siteId)
+{
+    return holds(db, QStringLiteral("Site"), siteId);
+}
 
 bool SiteRecords::urlStored(SqlConnection &db, const QString &url)
 {
@@ -58,7 +64,7 @@ SiteRecords::Change SiteRecords::update(SqlConnection &db, qint64 id,
 {
     bool gone = false;
     const bool written = store::WriteAll(db, [&] {
-        const std::optional<bool> site = holds(db, QStringLiteral("Site"), id);
+        const std::optional<bool> site = siteStored(db, id);
         if (!site)
             return false;
         gone = !*site;
@@ -69,17 +75,12 @@ SiteRecords::Change SiteRecords::update(SqlConnection &db, qint64 id,
     return gone ? Change::SiteGone : Change::Saved;
 }
 
-bool SiteRecords::removeOne(SqlConnection &db, qint64 siteId)
-{
-    return db.execute(QStringLiteral("Delete from Log where SiteID=?"), {siteId}) &&
-           db.execute(QStringLiteral("Delete from Site where ID=?"), {siteId});
-}
-
 bool SiteRecords::remove(SqlConnection &db, const QList<qint64> &siteIds)
 {
     return store::WriteAll(db, [&] {
         for (const qint64 id : siteIds) {
-            if (!removeOne(db, id))
+            if (!db.execute(QStringLiteral("Delete from Log where SiteID=?"), {id}) ||
+                !db.execute(QStringLiteral("Delete from Site where ID=?"), {id}))
                 return false;
         }
         return true;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The Site rows and their Log rows. Every write is committed whole or not at all; a failed one
 // leaves its reason in the connection's errorMessage(). Text is always a bound value.
 class SiteRecords
@@ -30,6 +32,7 @@ public:
     static Change update(SqlConnection &db, qint64 id, const SqlConnection::Values &values);
     // Deletes sites with their observations, each site's Log rows before its Site row.
     static bool remove(SqlConnection &db, const QList<qint64> &siteIds);
-    // The statements that delete one site and its observations, for a larger write.
-    static bool removeOne(SqlConnection &db, qint64 siteId);
+    // Whether the file holds the site with this ID; nullopt when the read failed. Inside a
+    // write transaction the answer holds until it ends.
+    static std::optional<bool> siteStored(SqlConnection &db, qint64 siteId);
 };

@@ -2,6 +2,7 @@
 
 #include "RankReply.h"
 #include "platform/SqlConnection.h"
+#include "store/SiteRecords.h"
 #include "util/DateStamp.h"
 #include "util/TextNumber.h"
 
@@ -39,11 +40,10 @@ RankLog::Outcome RankLog::SaveRank(SqlConnection &db, const QString &rankCell,
                                    const QString &deltaCell, const QString &siteIdCell)
 {
     const qint64 siteId = code::NumericValue(siteIdCell);
-    const QString siteQuery = QStringLiteral("Select ID from Site where ID=?");
     if (rankCell == QString::number(code::kNoRank)) {
         // Nothing is written; a read that fails leaves the site as it was, which is no loss.
-        const auto site = db.select(siteQuery, {siteId}, SqlConnection::Prepared::Kept);
-        return site && site->isEmpty() ? Outcome::SiteGone : Outcome::Saved;
+        const std::optional<bool> site = SiteRecords::siteStored(db, siteId);
+        return site == false ? Outcome::SiteGone : Outcome::Saved;
     }
     const QString date = code::DateStamp();
     const qint32 rank = qint32(code::NumericValue(rankCell));
@@ -56,10 +56,10 @@ RankLog::Outcome RankLog::SaveRank(SqlConnection &db, const QString &rankCell,
     // the site cannot be deleted between its check and its row.
     if (!db.beginWrite())
         return failed();
-    const auto site = db.select(siteQuery, {siteId}, SqlConnection::Prepared::Kept);
+    const std::optional<bool> site = SiteRecords::siteStored(db, siteId);
     if (!site)
         return failed();
-    if (site->isEmpty()) {
+    if (!*site) {
         db.rollback();
         return Outcome::SiteGone;
     }
@@ -97,10 +97,10 @@ RankLog::Outcome RankLog::FillDays(SqlConnection &db, qint64 siteId, const QList
     // the site is known to be there until the rows are in.
     if (!db.beginWrite())
         return fail();
-    const auto site = db.select(QStringLiteral("Select ID from Site where ID=?"), {siteId});
+    const std::optional<bool> site = SiteRecords::siteStored(db, siteId);
     if (!site)
         return fail();
-    if (site->isEmpty()) {
+    if (!*site) {
         db.rollback();
         return Outcome::SiteGone;
     }
