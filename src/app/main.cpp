@@ -15,9 +15,8 @@ int main(int argc, char *argv[])
     const QString folder = QApplication::applicationDirPath();
     // A second start on the same folder brings the running copy forward and ends.
     RunningCopy runningCopy(folder);
-    if (runningCopy.askRunningCopyToFront())
+    if (!runningCopy.claim())
         return 0;
-    runningCopy.listen();
     App app(folder);
     QObject::connect(&runningCopy, &RunningCopy::frontRequested, &app, &App::_mOpenMain_Action);
     QTimer::singleShot(0, &app, &App::Event_Open);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 namespace
 {
@@ -33,6 +34,18 @@ QString RunningCopy::serverName(const QString &databaseFolder)
     return QStringLiteral("tallyhawk-") +
            QString::fromLatin1(
                QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+bool RunningCopy::claim()
+{
+    // Between asking and listening another start could ask too and find nobody: the lock makes
+    // them take turns. A start that can't get it in time (a hung start holds it) goes on alone.
+    QLockFile turn(QDir::tempPath() + QLatin1Char('/') + m_name + QStringLiteral(".lock"));
+    turn.tryLock(2 * kConnectTimeoutMs);
+    if (askRunningCopyToFront())
+        return false;
+    listen();
+    return true;
 }
 
 bool RunningCopy::askRunningCopyToFront() const

@@ -16,6 +16,10 @@ public:
     explicit RunningCopy(const QString &databaseFolder, QObject *parent = nullptr);
     ~RunningCopy() override;
 
+    // What a start does: false when a copy already runs for the folder, which has been asked
+    // to come to the front; true when this one is the running copy now, listening for later
+    // starts. Starts at the same moment take turns, so only one of them becomes the running copy.
+    bool claim();
     // True when a copy already runs for the folder: it has been asked to come to the front.
     bool askRunningCopyToFront() const;
     // Listens for later starts; false when the socket can't be made. Called after

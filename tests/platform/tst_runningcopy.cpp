@@ -16,6 +16,7 @@ private Q_SLOTS:
     void serverName();
     void secondStartReachesTheFirst();
     void staleSocketIsReplaced();
+    void startsTakeTurns();
 };
 
 void TestRunningCopy::serverName_data()
@@ -67,6 +68,17 @@ void TestRunningCopy::staleSocketIsReplaced()
     QVERIFY(copy.listen());
     QSignalSpy front(&copy, &RunningCopy::frontRequested);
     QVERIFY(RunningCopy(dir.path()).askRunningCopyToFront());
+    QVERIFY(front.wait(10000));
+}
+
+void TestRunningCopy::startsTakeTurns()
+{
+    QTemporaryDir dir;
+    RunningCopy first(dir.path());
+    QVERIFY(first.claim());
+    QSignalSpy front(&first, &RunningCopy::frontRequested);
+    RunningCopy second(dir.path());
+    QVERIFY(!second.claim());
     QVERIFY(front.wait(10000));
 }
 
