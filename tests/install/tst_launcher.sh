@@ -140,7 +140,7 @@ printf '1,example.com\n2,newcomer.example\n3,another.example\n' >"$work/new.csv"
 # 1. The publisher pauses half-way: the program starts at once, the service answers from the
 #    demo list and says the first download is under way, then takes the list over.
 free_port
-start_publisher --pause-ms 6000
+start_publisher --pause-ms 15000
 start_launcher TALLYHAWK_SERVICES_LIST_URL="http://127.0.0.1:$publisher_port/top-1m.csv.zip"
 status_has '"list":"demo"' || fail "the service does not answer from the demo list: $(get /status)"
 status_has '"download":"pending"' || fail "no download under way: $(get /status)"
