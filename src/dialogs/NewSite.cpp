@@ -51,6 +51,9 @@ void NewSite::pbSave_Action()
     // The site goes to the category the main window shows now; reaching a closed main window
     // opens a new one.
     SiteListHost *main = SiteListHost::reach();
+    // A main window opened just now may have started work on the file at once.
+    if (!maySave(Saving::NewSite))
+        return;
     const QString category = main ? main->selectedCategoryTag() : QString();
     if (category.isEmpty()) {
         platform.message(this, QStringLiteral("Please select or add a category first."));

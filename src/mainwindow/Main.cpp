@@ -222,7 +222,8 @@ void Main::Event_Open()
     db->setDatabaseFile(code::fGlobalDB);
     m_connected = db->databaseConnect();
     m_historyFill = new HistoryFill(*db, this);
-    m_historyFill->setWriteGate([this] { return !isWorking(); });
+    // Past days wait for background work and for a list read in the background alike.
+    m_historyFill->setWriteGate([this] { return writesRefused().isEmpty(); });
     connect(m_historyFill, &HistoryFill::finished, this, [this](const QString &text) {
         if (!text.isEmpty())
             m_stStatus->setText(text);
@@ -272,6 +273,8 @@ void Main::closeEvent(QCloseEvent *event)
 
 void Main::Event_Close()
 {
+    // A list still being read would hold the file while the window's place is written.
+    stopLoadingSites();
     // Work cut short by the quit is rolled back whole: nothing of it is shown or kept.
     if (isWorking()) {
         m_worker->abandon();

@@ -25,6 +25,8 @@ public:
     static Window *showInFront()
     {
         Window *window = get();
+        // Raising a minimised window would leave it minimised.
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window->show();
         window->raise();
         window->activateWindow();

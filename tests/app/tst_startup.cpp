@@ -30,6 +30,7 @@ private Q_SLOTS:
     void reopenedMainWindowComesBackWhereItWas();
     void preferencesAndHomePage();
     void aboutIsSingleInstance();
+    void minimisedMainWindowComesToFront();
     void identity();
     void servicesErrorAtStart_data();
     void servicesErrorAtStart();
@@ -153,6 +154,22 @@ void TestStartup::aboutIsSingleInstance()
     QVERIFY(about && about->isVisible());
     QVERIFY(app.handleMenuCommand("mAbout"));
     QCOMPARE(SingleInstance<About>::existing(), about);
+}
+
+// A second start asks for the main window: a minimised one is shown again, not left minimised.
+void TestStartup::minimisedMainWindowComesToFront()
+{
+    TestEnvironment env;
+    App app(env.folder());
+    app.Event_Open();
+    Main *main = SingleInstance<Main>::existing();
+    QVERIFY(main);
+    main->showMinimized();
+    QTRY_VERIFY(main->isMinimized());
+    QVERIFY(app.handleMenuCommand("mOpenMain"));
+    QCOMPARE(SingleInstance<Main>::existing(), main);
+    QTRY_VERIFY(!main->isMinimized());
+    QVERIFY(main->isVisible());
 }
 
 void TestStartup::identity()
