@@ -17,6 +17,7 @@ void ColourSwatch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_fill);
-    painter.setPen(Qt::black);
+    // The outline follows the palette, so that a dark fill stays visible on a dark window.
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
