@@ -19,6 +19,8 @@ int main(int argc, char *argv[])
         return 0;
     App app(folder);
     QObject::connect(&runningCopy, &RunningCopy::frontRequested, &app, &App::_mOpenMain_Action);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &runningCopy,
+                     &RunningCopy::close);
     QTimer::singleShot(0, &app, &App::Event_Open);
     const int status = QApplication::exec();
     // Windows without a menu bar, such as About, may still be open after the last main window

@@ -12,6 +12,11 @@ namespace
 // How long a start waits for the running copy to take its call; a copy that is alive answers
 // at once, so only a hung one makes the start wait this long.
 constexpr int kConnectTimeoutMs = 2000;
+// How long a start waits for the running copy to say its window is in front. A copy that is
+// quitting never says it and closes the socket as it ends; one busy for longer than this is
+// left to come forward when it can.
+constexpr int kAnswerTimeoutMs = 5000;
+const QByteArray kInFront = QByteArrayLiteral("1");
 } // namespace
 
 RunningCopy::RunningCopy(const QString &databaseFolder, QObject *parent)
@@ -54,11 +59,20 @@ bool RunningCopy::askRunningCopyToFront() const
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    // Being called is the whole request; the running copy needs no more to come forward.
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kConnectTimeoutMs);
-    return true;
+    // Being called is the whole request; the answer says the window came to the front. A copy
+    // that was quitting closes without one, and this start becomes the running copy.
+    while (socket.bytesAvailable() < kInFront.size() &&
+           socket.state() == QLocalSocket::ConnectedState &&
+           socket.waitForReadyRead(kAnswerTimeoutMs)) {
+    }
+    if (socket.bytesAvailable() >= kInFront.size())
+        return socket.read(kInFront.size()) == kInFront;
+    return socket.state() == QLocalSocket::ConnectedState;
+}
+
+void RunningCopy::close()
+{
+    m_server->close();
 }
 
 bool RunningCopy::listen()
@@ -77,7 +91,8 @@ void RunningCopy::acceptStarts()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        socket->disconnectFromServer();
         Q_EMIT frontRequested();
+        socket->write(kInFront);
+        socket->disconnectFromServer();
     }
 }
