@@ -11,6 +11,7 @@
 
 #include "ArchiveBytes.h"
 #include "ListDownload.h"
+#include "ProcessMemory.h"
 #include "RankListReader.h"
 #include "StreamServer.h"
 #include "SyntheticList.h"
@@ -29,19 +30,6 @@
 
 namespace
 {
-
-// A line of /proc/self/status, in bytes.
-qint64 statusBytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
 
 // A gzip stream of bytes copies of one character, made without holding them.
 QByteArray gzipOfRepeated(char c, qint64 bytes)

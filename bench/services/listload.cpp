@@ -7,6 +7,7 @@
 // Each measurement runs in a child process of its own so that peak memory (VmHWM) belongs
 // to it alone.
 
+#include "ProcessMemory.h"
 #include "RankListReader.h"
 #include "SyntheticList.h"
 
@@ -32,19 +33,6 @@
 
 namespace
 {
-
-// A line of /proc/self/status, in bytes.
-qint64 statusBytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
 
 qint64 heapInUse()
 {

@@ -3,12 +3,12 @@
 #include "ArchiveBytes.h"
 #include "ArchiveServer.h"
 #include "ListServer.h"
+#include "ServiceProcess.h"
 #include "ServiceServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,29 +125,21 @@ void TestCommandLine::refusesBadArguments()
 
 void TestCommandLine::servesDemoList()
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(SERVICES_EXE),
-                  {"--list", QStringLiteral(DEMO_LIST), "--port", "0"});
-    static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
-    QString log;
-    QRegularExpressionMatch match;
-    while (!(match = listening.match(log)).hasMatch() && process.waitForReadyRead())
-        log += QString::fromLocal8Bit(process.readAll());
-    QVERIFY2(match.hasMatch(), qPrintable(log));
-    QVERIFY(log.contains(QLatin1String("skipped 0 lines")));
-    QVERIFY(match.captured(1).startsWith(QLatin1String("http://127.0.0.1:")));
+    ServiceProcess service(QStringLiteral(SERVICES_EXE), {"--list", QStringLiteral(DEMO_LIST)});
+    const QString address = service.waitForAddress(30000);
+    QVERIFY2(!address.isEmpty(), qPrintable(service.log()));
+    QVERIFY(service.log().contains(QLatin1String("skipped 0 lines")));
+    QVERIFY(address.startsWith(QLatin1String("http://127.0.0.1:")));
 
     QNetworkAccessManager client;
     QNetworkReply *reply =
-        client.get(QNetworkRequest(QUrl(match.captured(1) + "/data?cli=10&url=www.seomoz.org/")));
+        client.get(QNetworkRequest(QUrl(address + "/data?cli=10&url=www.seomoz.org/")));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QVERIFY(reply->readAll().contains("URL=\"seomoz.org/\""));
     delete reply;
 
-    process.terminate();
-    QVERIFY(process.waitForFinished());
+    QVERIFY(service.stop());
 }
 
 void TestCommandLine::downloadsMissingList()
@@ -159,35 +151,24 @@ void TestCommandLine::downloadsMissingList()
                       ArchiveBytes::zip({{"top-1m.csv", "1,example.com\n2,example.org\n"}}));
     QTemporaryDir dir;
     const QString list = dir.filePath(QStringLiteral("top-sites.csv"));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(SERVICES_EXE),
-                  {"--list", list, "--list-url", publisher.url(QStringLiteral("top-1m.csv.zip")),
-                   "--port", "0"});
-    static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
-    QString log;
-    QRegularExpressionMatch match;
-    (void)QTest::qWaitFor(
-        [&] {
-            log += QString::fromLocal8Bit(process.readAll());
-            match = listening.match(log);
-            return match.hasMatch() || process.state() == QProcess::NotRunning;
-        },
-        10000);
-    QVERIFY2(match.hasMatch(), qPrintable(log));
-    QVERIFY2(log.contains(QLatin1String("downloaded 2 domains")), qPrintable(log));
+    ServiceProcess service(
+        QStringLiteral(SERVICES_EXE),
+        {"--list", list, "--list-url", publisher.url(QStringLiteral("top-1m.csv.zip"))});
+    const QString address = service.waitForAddress(10000);
+    QVERIFY2(!address.isEmpty(), qPrintable(service.log()));
+    QVERIFY2(service.log().contains(QLatin1String("downloaded 2 domains")),
+             qPrintable(service.log()));
     QCOMPARE(publisher.requests(), 1);
 
     QNetworkAccessManager client;
     QNetworkReply *reply =
-        client.get(QNetworkRequest(QUrl(match.captured(1) + "/data?cli=10&url=example.org")));
+        client.get(QNetworkRequest(QUrl(address + "/data?cli=10&url=example.org")));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QVERIFY(reply->readAll().contains("TEXT=\"2\""));
     delete reply;
 
-    process.terminate();
-    QVERIFY(process.waitForFinished());
+    QVERIFY(service.stop());
 }
 
 void TestCommandLine::historyFromTheArchive_data()
@@ -204,25 +185,15 @@ void TestCommandLine::historyFromTheArchive()
     ArchiveServer archive;
     QVERIFY(archive.ok());
     archive.publish(QStringLiteral("seomoz.org"), ArchiveServer::history("2026-12-12", 2, 300));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(SERVICES_EXE), {"--list", QStringLiteral(DEMO_LIST), "--port", "0",
-                                                 "--history-url", on ? archive.base() : QString()});
-    static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
-    QString log;
-    QRegularExpressionMatch match;
-    (void)QTest::qWaitFor(
-        [&] {
-            log += QString::fromLocal8Bit(process.readAll());
-            match = listening.match(log);
-            return match.hasMatch() || process.state() == QProcess::NotRunning;
-        },
-        10000);
-    QVERIFY2(match.hasMatch(), qPrintable(log));
+    ServiceProcess service(
+        QStringLiteral(SERVICES_EXE),
+        {"--list", QStringLiteral(DEMO_LIST), "--history-url", on ? archive.base() : QString()});
+    const QString address = service.waitForAddress(10000);
+    QVERIFY2(!address.isEmpty(), qPrintable(service.log()));
 
     QNetworkAccessManager client;
     QNetworkReply *reply =
-        client.get(QNetworkRequest(QUrl(match.captured(1) + "/history?url=www.seomoz.org/")));
+        client.get(QNetworkRequest(QUrl(address + "/history?url=www.seomoz.org/")));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), on ? 200 : 404);
@@ -232,8 +203,7 @@ void TestCommandLine::historyFromTheArchive()
     QCOMPARE(archive.queries().size(), on ? 1 : 0);
     delete reply;
 
-    process.terminate();
-    QVERIFY(process.waitForFinished());
+    QVERIFY(service.stop());
 }
 
 void TestCommandLine::listeningAddressIsUrl_data()

@@ -3,6 +3,7 @@
 
 #include "ArchiveBytes.h"
 #include "DownloadStatus.h"
+#include "ServiceProcess.h"
 #include "StreamServer.h"
 
 #include <QDate>
@@ -10,50 +11,12 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace
 {
-
-// The service program, run with arguments until the test ends.
-class ServiceProcess
-{
-public:
-    explicit ServiceProcess(const QStringList &arguments)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(SERVICES_EXE), arguments + QStringList{"--port", "0"});
-    }
-    ~ServiceProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-
-    // Waits for the service to listen; its address, or an empty string.
-    QString waitForAddress(int ms)
-    {
-        static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
-        QRegularExpressionMatch match;
-        (void)QTest::qWaitFor(
-            [&] {
-                m_log += QString::fromLocal8Bit(m_process.readAll());
-                match = listening.match(m_log);
-                return match.hasMatch() || m_process.state() == QProcess::NotRunning;
-            },
-            ms);
-        return match.captured(1);
-    }
-    const QString &log() const { return m_log; }
-
-private:
-    QProcess m_process;
-    QString m_log;
-};
 
 QByteArray fetch(const QString &url)
 {
@@ -105,7 +68,8 @@ void TestStatus::fallbackUntilDownloaded()
     publisher.serve(
         {ArchiveBytes::zip({{"top-1m.csv", kNewList}}), StreamServer::Pace::Paused, 200, 3000});
     QTemporaryDir dir;
-    ServiceProcess service({"--list", dir.filePath(QStringLiteral("top-1m.csv")), "--fallback-list",
+    ServiceProcess service(QStringLiteral(SERVICES_EXE),
+                           {"--list", dir.filePath(QStringLiteral("top-1m.csv")), "--fallback-list",
                             QStringLiteral(DEMO_LIST), "--list-url",
                             publisher.url(QStringLiteral("top-1m.csv.zip"))});
     const QString base = service.waitForAddress(10000);
@@ -151,7 +115,8 @@ void TestStatus::fallbackAfterFailure()
     const QString url = status == 0 ? QStringLiteral("http://127.0.0.1:9/top-1m.csv.zip")
                                     : publisher.url(QStringLiteral("top-1m.csv.zip"));
     QTemporaryDir dir;
-    ServiceProcess service({"--list", dir.filePath(QStringLiteral("top-1m.csv")), "--fallback-list",
+    ServiceProcess service(QStringLiteral(SERVICES_EXE),
+                           {"--list", dir.filePath(QStringLiteral("top-1m.csv")), "--fallback-list",
                             QStringLiteral(DEMO_LIST), "--list-url", url});
     const QString base = service.waitForAddress(10000);
     QVERIFY2(!base.isEmpty(), qPrintable(service.log()));
@@ -166,7 +131,7 @@ void TestStatus::fallbackAfterFailure()
 
 void TestStatus::listKeptByOthers()
 {
-    ServiceProcess service({"--list", QStringLiteral(DEMO_LIST)});
+    ServiceProcess service(QStringLiteral(SERVICES_EXE), {"--list", QStringLiteral(DEMO_LIST)});
     const QString base = service.waitForAddress(10000);
     QVERIFY2(!base.isEmpty(), qPrintable(service.log()));
     const QJsonObject status = statusOf(base);
