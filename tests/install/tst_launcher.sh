@@ -94,18 +94,24 @@ start_publisher() {
     publisher_port=$(sed -n 's/^port //p' "$out")
 }
 
-# The program a launcher runs: its child named tallyhawk; sets program.
-program_of() {
+# The pids of a process's children with a name (as /proc shows it, cut at 15 characters).
+children_of() {
     local stat pid comm ppid
     for stat in /proc/[0-9]*/stat; do
         read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
-        if [[ "$ppid" == "$1" && "$comm" == "(tallyhawk)" ]]; then
-            program=$pid
-            return 0
-        fi
+        [[ "$ppid" == "$1" && "$comm" == "($2)" ]] && echo "$pid"
     done
-    return 1
+    return 0
 }
+# Sets the variable named third to the first such child; false when there is none.
+first_child() {
+    local pids
+    pids=$(children_of "$1" "$2")
+    [[ -n "$pids" ]] || return 1
+    printf -v "$3" '%s' "${pids%%$'\n'*}"
+}
+# The program a launcher runs: its child named tallyhawk; sets program.
+program_of() { first_child "$1" tallyhawk program; }
 
 # Starts the launcher with extra environment; sets launcher and program, and fails unless the
 # program runs within 5 seconds (on a loaded machine under the sanitizers too; what shows that it
@@ -126,14 +132,7 @@ stop_program() {
 }
 environment_of() { tr '\0' '\n' <"/proc/$1/environ"; }
 # Every program a launcher runs, one pid a line.
-programs_of() {
-    local stat pid comm ppid
-    for stat in /proc/[0-9]*/stat; do
-        read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
-        [[ "$ppid" == "$1" && "$comm" == "(tallyhawk)" ]] && echo "$pid"
-    done
-    return 0
-}
+programs_of() { children_of "$1" tallyhawk; }
 
 printf '1,example.com\n2,newcomer.example\n3,another.example\n' >"$work/new.csv"
 
@@ -175,17 +174,7 @@ stop_program
 # 3b. Past ranks: the service asks the archive TALLYHAWK_SERVICES_HISTORY_URL names (a closed
 #     port here), none when it is empty, and the Tranco archive when it is unset (only looked
 #     at here, never asked).
-service_of() {
-    local stat pid comm ppid
-    for stat in /proc/[0-9]*/stat; do
-        read -r pid comm _ ppid _ 2>/dev/null <"$stat" || continue
-        if [[ "$ppid" == "$1" && "$comm" == "(tallyhawk-servi)" ]]; then
-            service=$pid
-            return 0
-        fi
-    done
-    return 1
-}
+service_of() { first_child "$1" tallyhawk-servi service; }
 service_command() { tr '\0' ' ' <"/proc/$service/cmdline"; }
 free_port
 start_launcher TALLYHAWK_SERVICES_LIST_URL= TALLYHAWK_SERVICES_HISTORY_URL=http://127.0.0.1:9
